@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Ruxbeat needs to build, test and run headless.
+# A no-op when all are present; runs `apt-get update` once when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ clang pkg-config clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools
+  libsndfile1-dev libsoxr-dev portaudio19-dev
+  fonts-liberation fonts-wine
+  # sanitizer and fuzzer runtimes for clang
+  libclang-rt-dev
+  # headless display and sound for tests
+  xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins
+  sox libsox-fmt-mp3 lame
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/AudioTypes.h"
+
+class TSampleData;
+
+// The process-wide real-time audio engine: one output device, the samples loaded for it and
+// up to a few hundred voices mixed in its callback.
+//
+// The output is chosen by a device spec (by default from the environment variable
+// RUXBEAT_AUDIO_DEVICE):
+//   ""            the system's default output through PortAudio
+//   "null"        no sound; the mixer still runs on a real-time clock as a device would pull it
+//   "capture:PATH" like "null", and every block the device would play is written to the WAV
+//                 file PATH (closed by Free)
+//
+// Samples can be loaded without an open output (they are then decoded for 44100 Hz stereo), so
+// tools that only read songs need no device.
+//
+// Threads: every call may come from any thread. The mixing callback never locks, allocates,
+// logs or touches files; voices reach it through a lock-free queue.
+class TAudioEngine {
+ public:
+  static TAudioEngine& Instance();
+
+  // The device spec from RUXBEAT_AUDIO_DEVICE ("" when unset).
+  static std::string DeviceSpecFromEnvironment();
+
+  // Opens the output at `sampleRate`, stereo, 32-bit float. False (with the error code set)
+  // when the device cannot be opened or the output is already open.
+  bool Init(const std::string& deviceSpec, int sampleRate = 44100);
+  bool Init() { return Init(DeviceSpecFromEnvironment()); }
+  // Stops and closes the output. Loaded samples stay loaded.
+  void Free();
+  bool IsOpen() const;
+
+  int SampleRate() const;  // of the output, or 44100 when not open
+  int Channels() const;    // of the output, or 2 when not open
+  // Frames between a voice being scheduled for "now" and it reaching the speaker.
+  TFrame LatencyFrames() const;
+  // Free hardware sample slots of the device (always 0: all mixing is in software).
+  int FreeHardwareSamples() const { return 0; }
+
+  // Decodes a whole file (WAV, MP3, OGG, FLAC...) for the output's rate and channel count.
+  // At most `maxVoices` voices of it sound at once. 0 on failure (error code set).
+  TSampleHandle SampleLoad(const std::string& path, int maxVoices = 32);
+  bool SampleFree(TSampleHandle sample);
+  // The decoded audio of a loaded sample, or null.
+  std::shared_ptr<const TSampleData> SampleData(TSampleHandle sample) const;
+  // How many voices of this sample sound (or are about to) right now.
+  int SampleVoices(TSampleHandle sample) const;
+
+  // Reserves a voice of a sample. 0 with NoChannel when the sample already sounds its
+  // maximum number of times. A reserved voice that is never played is released when the
+  // next voice of the sample is requested or the sample is freed.
+  TChannelHandle SampleGetChannel(TSampleHandle sample);
+  bool ChannelSetVolume(TChannelHandle channel, float volume);
+  // Starts a reserved voice. With a time, the voice starts at the output frame that
+  // corresponds to that moment plus the constant output latency (sample-accurate
+  // scheduling); without one, as soon as possible.
+  bool ChannelPlay(TChannelHandle channel, std::optional<TClockTime> when = std::nullopt);
+  // Starts a reserved voice at an absolute output frame (a frame already mixed: at once).
+  bool ChannelPlayAtFrame(TChannelHandle channel, TFrame frame);
+
+  // Output frame mixed next by the device (0 when not open).
+  TFrame CurrentFrame() const;
+  // The output frame at which a voice scheduled for `time` starts (latency included).
+  TFrame FrameForTime(TClockTime time) const;
+  // Voices sounding right now, all samples together.
+  int ActiveVoices() const;
+
+  ~TAudioEngine();
+  TAudioEngine(const TAudioEngine&) = delete;
+  TAudioEngine& operator=(const TAudioEngine&) = delete;
+
+ private:
+  TAudioEngine();
+  struct TImpl;
+  std::unique_ptr<TImpl> Impl;
+};
