@@ -1,0 +1,35 @@
+#pragma once
+
+// The work area assumed when no screen is known (no GUI application, or no screen attached).
+inline constexpr int FallbackWorkAreaWidth = 1920;
+inline constexpr int FallbackWorkAreaHeight = 1080;
+
+inline constexpr int DefaultWindowWidth = 882;
+inline constexpr int DefaultWindowHeight = 771;
+
+// Start of a window of `size` centred in an area [areaStart, areaStart + areaExtent).
+// Each half is truncated on its own (a window may sit one pixel off true centre).
+constexpr int CentredOrigin(int areaStart, int areaExtent, int size) {
+  return areaStart + areaExtent / 2 - size / 2;
+}
+
+// The user's settings. The export and backup fields are row indexes into the choice tables
+// (settings/ChoiceTables.h); they are stored as read and brought into range where used.
+struct SettingsType {
+  // Until the store is read, the window is centred on the fallback work area.
+  int Left = CentredOrigin(0, FallbackWorkAreaWidth, DefaultWindowWidth);
+  int Top = CentredOrigin(0, FallbackWorkAreaHeight, DefaultWindowHeight);
+  int Width = DefaultWindowWidth;
+  int Height = DefaultWindowHeight;
+  bool Maximized = false;
+  int ExportSamplingRate = 0;  // 44100 Hz
+  int ExportNumChannels = 1;   // Stereo
+  int ExportBitDepth = 1;      // 32bit
+  bool ExportSplitByInstrument = false;
+  int ExportHumanizingValue = 0;  // Machine
+  bool UpdatePatternPlayPosCursor = true;
+  bool UseFancyGraphics = true;
+  int SaveNumBackups = 5;  // the row "5"
+
+  bool operator==(const SettingsType&) const = default;
+};
