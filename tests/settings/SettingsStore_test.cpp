@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <QFileInfo>
+
+#include "SettingsFixture.h"
+#include "settings/ChoiceTables.h"
+
+namespace {
+
+using SettingsStoreTest = SettingsFixture;
+
+// No GUI application exists in this test program, so the window centres on the fallback area.
+TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndCreatesTheStore) {
+  ASSERT_FALSE(QFileInfo::exists(StoreFile()));
+  Settings.Width = 1;  // must not survive: a missing value takes the default, not the old value
+  LoadSettings();
+
+  EXPECT_EQ(Settings.Left, 1920 / 2 - 882 / 2);
+  EXPECT_EQ(Settings.Top, 1080 / 2 - 771 / 2);
+  EXPECT_EQ(Settings.Width, 882);
+  EXPECT_EQ(Settings.Height, 771);
+  EXPECT_FALSE(Settings.Maximized);
+  EXPECT_EQ(ExportSamplingRateTable.at(Settings.ExportSamplingRate).Value, 44100);
+  EXPECT_EQ(ExportChannelNumTable.at(Settings.ExportNumChannels).Text, "Stereo");
+  EXPECT_EQ(ExportBitDepthTable.at(Settings.ExportBitDepth).Text, "32bit");
+  EXPECT_FALSE(Settings.ExportSplitByInstrument);
+  EXPECT_EQ(ExportHumanizingTable.at(Settings.ExportHumanizingValue).Text, "Machine");
+  EXPECT_TRUE(Settings.UpdatePatternPlayPosCursor);
+  EXPECT_TRUE(Settings.UseFancyGraphics);
+  EXPECT_EQ(BackupsTable.at(Settings.SaveNumBackups).Value, 5);
+  EXPECT_EQ(Settings, SettingsType{});
+
+  EXPECT_TRUE(QFileInfo::exists(StoreFile()));
+}
+
+// Integer reads create a missing store, boolean reads do not; both answer their default.
+TEST_F(SettingsStoreTest, OnlyIntegerReadsAndWritesCreateTheStore) {
+  EXPECT_TRUE(ReadRegBool("Maximized", true));
+  EXPECT_FALSE(ReadRegBool("Maximized", false));
+  EXPECT_FALSE(QFileInfo::exists(StoreFile()));
+
+  EXPECT_EQ(ReadRegInteger("Width", 123), 123);
+  EXPECT_TRUE(QFileInfo::exists(StoreFile()));
+
+  ASSERT_TRUE(QFile::remove(StoreFile()));
+  WriteRegBool("Maximized", true);
+  EXPECT_TRUE(ReadRegBool("Maximized", false));
+}
+
+TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
+  const SettingsType saved{.Left = -1200,
+                           .Top = 33,
+                           .Width = 1024,
+                           .Height = 600,
+                           .Maximized = true,
+                           .ExportSamplingRate = 3,
+                           .ExportNumChannels = 0,
+                           .ExportBitDepth = 0,
+                           .ExportSplitByInstrument = true,
+                           .ExportHumanizingValue = 4,
+                           .UpdatePatternPlayPosCursor = false,
+                           .UseFancyGraphics = false,
+                           .SaveNumBackups = 0};
+  Settings = saved;
+  SaveSettings();
+  Settings = SettingsType{};
+  LoadSettings();
+  EXPECT_EQ(Settings, saved);
+
+  // Booleans are kept as the integers 0 and 1, so other readers of the store agree on them.
+  const std::string text = ReadStore();
+  EXPECT_NE(text.find("Maximized=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("UseFancyGraphics=0\n"), std::string::npos) << text;
+}
+
+// Saving writes every field, not only those that differ from the defaults or from the store.
+TEST_F(SettingsStoreTest, SaveWritesEveryValue) {
+  SaveSettings();
+  const std::string text = ReadStore();
+  for (const char* name :
+       {"Left", "Top", "Width", "Height", "Maximized", "ExportSamplingRate", "ExportNumChannels",
+        "ExportBitDepth", "ExportSplitByInstrument", "ExportHumanizingValue",
+        "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups"}) {
+    EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
+  }
+}
+
+TEST_F(SettingsStoreTest, DamagedValuesFallBackToTheirDefaults) {
+  WriteStore(
+      "[General]\n"
+      "Width=wide\n"                    // not a number
+      "Height=0\n"                      // no window has no height
+      "Left=12.5\n"                     // not an integer: centred on the default width
+      "Top=-40\n"                       // off the top edge is a real position
+      "Maximized=true\n"                // not an integer
+      "ExportSamplingRate=9\n"          // out of range, kept: clamped where it is used
+      "UpdatePatternPlayPosCursor=7\n"  // any non-zero integer is true
+      "UseFancyGraphics=0\n"            //
+      "SaveNumBackups=99999999999\n");  // does not fit an int
+  LoadSettings();
+
+  EXPECT_EQ(Settings.Width, 882);
+  EXPECT_EQ(Settings.Height, 771);
+  EXPECT_EQ(Settings.Left, 1920 / 2 - 882 / 2);
+  EXPECT_EQ(Settings.Top, -40);
+  EXPECT_FALSE(Settings.Maximized);
+  EXPECT_EQ(Settings.ExportSamplingRate, 9);
+  EXPECT_TRUE(Settings.UpdatePatternPlayPosCursor);
+  EXPECT_FALSE(Settings.UseFancyGraphics);
+  EXPECT_EQ(Settings.SaveNumBackups, 5);
+}
+
+// A damaged file still gives the values that parse, and saving repairs it instead of being
+// refused, so later settings are not lost.
+TEST_F(SettingsStoreTest, DamagedFileIsReadWhereItParsesAndRepairedBySaving) {
+  WriteStore("[General\nWidth=1000\n\xff[x]]\n");
+  LoadSettings();
+  EXPECT_EQ(Settings.Width, 1000);
+  EXPECT_EQ(Settings.Height, 771);
+
+  Settings.Height = 640;
+  SaveSettings();
+  Settings = SettingsType{};
+  LoadSettings();
+  EXPECT_EQ(Settings.Width, 1000);
+  EXPECT_EQ(Settings.Height, 640);
+}
+
+// A stored size other than the default moves the default position with it.
+TEST_F(SettingsStoreTest, MissingPositionCentresTheStoredSize) {
+  WriteStore("[General]\nWidth=1001\nHeight=501\n");
+  LoadSettings();
+  EXPECT_EQ(Settings.Left, 960 - 500);
+  EXPECT_EQ(Settings.Top, 540 - 250);
+}
+
+// A store that cannot be created (its folder would have to be inside a file) is silent:
+// reads give defaults, writes are dropped, nothing throws or crashes.
+TEST_F(SettingsStoreTest, UnusableStoreReadsDefaultsAndDropsWrites) {
+  WriteStore("");
+  UseConfigDir(StoreFile());  // a file where the folder should be
+
+  Settings.Width = 640;
+  SaveSettings();
+  EXPECT_EQ(ReadRegInteger("Width", 77), 77);
+  LoadSettings();
+  EXPECT_EQ(Settings, SettingsType{});
+  EXPECT_EQ(ReadStore(), "");
+}
+
+}  // namespace
