@@ -40,5 +40,6 @@ class TPeriodicTimer {
 
  private:
   struct TImpl;
+  class TScheduler;  // the one thread that runs every timer's callbacks
   std::shared_ptr<TImpl> Impl;
 };
