@@ -1,0 +1,206 @@
+#include "engine/SampleDecoder.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "engine/SampleData.h"
+
+namespace {
+
+struct TSndFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using TSndFilePtr = std::unique_ptr<SNDFILE, TSndFileCloser>;
+
+// Folds or spreads interleaved frames from `inChannels` to `outChannels` (see the class
+// comment for the rule). `out` holds frames x outChannels values.
+void MapChannels(const float* in, TFrame frames, int inChannels, float* out, int outChannels) {
+  if (inChannels == 1) {
+    for (TFrame f = 0; f < frames; ++f)
+      for (int c = 0; c < outChannels; ++c) out[f * outChannels + c] = in[f];
+    return;
+  }
+  for (int c = 0; c < outChannels; ++c) {
+    int sources = 0;
+    for (int k = c; k < inChannels; k += outChannels) ++sources;
+    if (sources == 0) {
+      // More output than input channels: repeat the input channels in turn.
+      const int k = c % inChannels;
+      for (TFrame f = 0; f < frames; ++f) out[f * outChannels + c] = in[f * inChannels + k];
+      continue;
+    }
+    const float scale = 1.0f / static_cast<float>(sources);
+    for (TFrame f = 0; f < frames; ++f) {
+      float sum = 0.0f;
+      for (int k = c; k < inChannels; k += outChannels) sum += in[f * inChannels + k];
+      out[f * outChannels + c] = sum * scale;
+    }
+  }
+}
+
+std::shared_ptr<TSampleData> MapChannels(const TSampleData& source, int channels) {
+  const TFrame frames = source.Frames();
+  std::vector<float> out(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  MapChannels(source.Samples.data(), frames, source.Channels, out.data(), channels);
+  return std::make_shared<TSampleData>(source.Rate, channels, std::move(out));
+}
+
+std::shared_ptr<TSampleData> Resample(const TSampleData& source, int rate) {
+  const TFrame inFrames = source.Frames();
+  const double ratio = static_cast<double>(rate) / source.Rate;
+  const double outFramesEstimate = std::ceil(static_cast<double>(inFrames) * ratio) + 1.0;
+  if (outFramesEstimate * source.Channels > static_cast<double>(TSampleDecoder::MaxSamples))
+    return nullptr;
+  const auto outFrames = static_cast<std::size_t>(outFramesEstimate);
+  std::vector<float> out(outFrames * static_cast<std::size_t>(source.Channels));
+
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  std::size_t done = 0;
+  const soxr_error_t error =
+      soxr_oneshot(source.Rate, rate, static_cast<unsigned>(source.Channels), source.Samples.data(),
+                   static_cast<std::size_t>(inFrames), nullptr, out.data(), outFrames, &done, &io,
+                   &quality, nullptr);
+  if (error) return nullptr;
+  out.resize(done * static_cast<std::size_t>(source.Channels));
+  return std::make_shared<TSampleData>(rate, source.Channels, std::move(out));
+}
+
+}  // namespace
+
+bool TSampleDecoder::Fail(TAudioError error, const std::string& text) {
+  LastError = error;
+  LastErrorText = text;
+  return false;
+}
+
+std::shared_ptr<TSampleData> TSampleDecoder::Convert(const TSampleData& source, int rate,
+                                                     int channels) {
+  if (!ValidRate(rate) || !ValidChannels(channels) || !ValidRate(source.Rate) ||
+      !ValidChannels(source.Channels))
+    return nullptr;
+  // Fold down before resampling and spread out after it: soxr then works on fewer channels.
+  std::shared_ptr<TSampleData> data;
+  const TSampleData* current = &source;
+  if (channels < current->Channels) {
+    data = MapChannels(*current, channels);
+    current = data.get();
+  }
+  if (rate != current->Rate) {
+    data = Resample(*current, rate);
+    if (!data) return nullptr;
+    current = data.get();
+  }
+  if (channels != current->Channels) {
+    if (static_cast<double>(current->Frames()) * channels > static_cast<double>(MaxSamples))
+      return nullptr;
+    data = MapChannels(*current, channels);
+    current = data.get();
+  }
+  if (!data) data = std::make_shared<TSampleData>(source);
+  return data;
+}
+
+std::shared_ptr<const TSampleData> TSampleDecoder::Decode(const std::string& path) {
+  LastError = TAudioError::Ok;
+  LastErrorText.clear();
+  if (!ValidRate(Rate) || !ValidChannels(Channels)) {
+    Fail(TAudioError::Format, "Unsupported output format: " + std::to_string(Rate) + " Hz, " +
+                                  std::to_string(Channels) + " channels");
+    return nullptr;
+  }
+
+  std::error_code ec;
+  const std::filesystem::path fsPath(path);
+  if (path.empty() || !std::filesystem::exists(fsPath, ec)) {
+    Fail(TAudioError::FileOpen, "File not found: " + path);
+    return nullptr;
+  }
+  if (!std::filesystem::is_regular_file(fsPath, ec)) {
+    Fail(TAudioError::FileOpen, "Not a file: " + path);
+    return nullptr;
+  }
+  const std::uintmax_t fileSize = std::filesystem::file_size(fsPath, ec);
+  if (ec) {
+    Fail(TAudioError::FileOpen, "Cannot read file: " + path);
+    return nullptr;
+  }
+  if (fileSize == 0) {
+    Fail(TAudioError::FileFormat, "File is empty: " + path);
+    return nullptr;
+  }
+
+  SF_INFO info{};
+  TSndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file) {
+    const std::string reason = sf_strerror(nullptr);
+    // libsndfile's own codes do not always tell an unreadable file from a broken one.
+    if (!std::ifstream(path, std::ios::binary).is_open())
+      Fail(TAudioError::FileOpen, "Cannot open file: " + path + " (" + reason + ")");
+    else
+      Fail(TAudioError::FileFormat, "Not an audio file or damaged: " + path + " (" + reason + ")");
+    return nullptr;
+  }
+  if (!ValidChannels(info.channels)) {
+    Fail(TAudioError::FileFormat,
+         "Unsupported channel count " + std::to_string(info.channels) + ": " + path);
+    return nullptr;
+  }
+  if (!ValidRate(info.samplerate)) {
+    Fail(TAudioError::FileFormat,
+         "Unsupported sample rate " + std::to_string(info.samplerate) + ": " + path);
+    return nullptr;
+  }
+  if (info.frames <= 0) {
+    Fail(TAudioError::FileFormat, "File contains no audio: " + path);
+    return nullptr;
+  }
+
+  const int channels = info.channels;
+  // The header's frame count is only a hint: it may be absurd. Reserve no more than the file
+  // could plausibly hold, and stop at MaxSamples whatever it says.
+  const std::int64_t claimed = info.frames > MaxSamples ? MaxSamples : info.frames * channels;
+  const auto plausible = static_cast<std::int64_t>(
+      std::min<std::uintmax_t>(fileSize * 16 + 65536, static_cast<std::uintmax_t>(MaxSamples)));
+  std::vector<float> samples;
+  samples.reserve(static_cast<std::size_t>(std::min(claimed, plausible)));
+
+  constexpr sf_count_t ChunkFrames = 16384;
+  std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames * channels));
+  for (;;) {
+    const sf_count_t got = sf_readf_float(file.get(), chunk.data(), ChunkFrames);
+    if (got <= 0) break;
+    const std::int64_t values = got * channels;
+    if (static_cast<std::int64_t>(samples.size()) + values > MaxSamples) {
+      Fail(TAudioError::Memory, "File is too long: " + path);
+      return nullptr;
+    }
+    samples.insert(samples.end(), chunk.begin(), chunk.begin() + values);
+  }
+  if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+    Fail(TAudioError::FileFormat,
+         "Damaged audio file: " + path + " (" + sf_strerror(file.get()) + ")");
+    return nullptr;
+  }
+  if (samples.empty()) {
+    Fail(TAudioError::FileFormat, "File contains no audio: " + path);
+    return nullptr;
+  }
+  file.reset();
+
+  auto decoded = std::make_shared<TSampleData>(info.samplerate, channels, std::move(samples));
+  if (decoded->Rate == Rate && decoded->Channels == Channels) return decoded;
+  auto converted = Convert(*decoded, Rate, Channels);
+  if (!converted) {
+    Fail(TAudioError::Memory, "File is too long: " + path);
+    return nullptr;
+  }
+  return converted;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/AudioTypes.h"
+
+class TSampleData;
+
+// Decodes whole sound files (WAV, FLAC, OGG Vorbis, MP3 and whatever else libsndfile reads)
+// into memory at a chosen rate and channel count. Bad files never crash or hang it, and it
+// never allocates more than a fixed bound, whatever a file's header claims.
+//
+// Channel rules: a mono source is copied to every output channel at full level; otherwise
+// output channel c is the average of the source channels c, c + n, c + 2n... (n = output
+// channels), so any source folds into mono as the average of all its channels.
+class TSampleDecoder {
+ public:
+  // Upper bound of one decoded sound, in float values (about 12 minutes of 44.1 kHz stereo).
+  static constexpr std::int64_t MaxSamples = std::int64_t{64} * 1024 * 1024;
+  static constexpr int MaxChannels = 32;
+
+  // `rate` and `channels` of the decoded result.
+  TSampleDecoder(int rate, int channels) : Rate(rate), Channels(channels) {}
+
+  // The whole file, or null with Error() and ErrorText() telling why.
+  std::shared_ptr<const TSampleData> Decode(const std::string& path);
+
+  TAudioError Error() const { return LastError; }
+  const std::string& ErrorText() const { return LastErrorText; }
+
+  // `source` converted to `rate` and `channels` (soxr for the rate). Null when the parameters
+  // are out of range or the result would exceed MaxSamples.
+  static std::shared_ptr<TSampleData> Convert(const TSampleData& source, int rate, int channels);
+
+  static bool ValidRate(int rate) { return rate >= 1000 && rate <= 768000; }
+  static bool ValidChannels(int channels) { return channels >= 1 && channels <= MaxChannels; }
+
+ private:
+  bool Fail(TAudioError error, const std::string& text);
+
+  int Rate;
+  int Channels;
+  TAudioError LastError = TAudioError::Ok;
+  std::string LastErrorText;
+};

@@ -1,0 +1,117 @@
+#include "engine/WavWriter.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/OfflineMixer.h"
+#include "engine/SampleData.h"
+
+namespace {
+
+using namespace engine_test;
+
+struct TFileFacts {
+  SF_INFO Info{};
+  std::vector<short> Shorts;
+};
+
+TFileFacts ReadShorts(const std::string& path) {
+  TFileFacts facts;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &facts.Info);
+  if (!file) return facts;
+  facts.Shorts.resize(static_cast<std::size_t>(facts.Info.frames * facts.Info.channels));
+  sf_readf_short(file, facts.Shorts.data(), facts.Info.frames);
+  sf_close(file);
+  return facts;
+}
+
+TEST(WavWriterTest, WritesEveryRateChannelCountAndSampleFormat) {
+  TTempDir dir;
+  const std::vector<float> frame = {0.5f, -0.25f};
+  for (int rate : {44100, 48000, 88200, 96000})
+    for (int channels : {1, 2})
+      for (TSampleFormat format : {TSampleFormat::Int16, TSampleFormat::Float32}) {
+        const bool is16 = format == TSampleFormat::Int16;
+        const std::string name = std::to_string(rate) + "-" + std::to_string(channels) +
+                                 (is16 ? "-16" : "-float") + ".wav";
+        SCOPED_TRACE(name);
+        std::vector<float> samples;
+        for (int f = 0; f < 1000; ++f)
+          samples.insert(samples.end(), frame.begin(), frame.begin() + channels);
+        TWavWriter writer;
+        ASSERT_TRUE(writer.Open(dir.File(name), rate, channels, format)) << writer.ErrorText();
+        // In two pieces, as an export writes block after block.
+        ASSERT_TRUE(writer.Write(samples.data(), 300));
+        ASSERT_TRUE(writer.Write(samples.data() + 300 * channels, 700));
+        EXPECT_EQ(writer.FramesWritten(), 1000);
+        ASSERT_TRUE(writer.Close());
+
+        const TSampleData back = ReadSound(dir.File(name));
+        SF_INFO info{};
+        SNDFILE* file = sf_open(dir.File(name).c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        sf_close(file);
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | (is16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT));
+        EXPECT_EQ(back.Rate, rate);
+        ASSERT_EQ(back.Channels, channels);
+        ASSERT_EQ(back.Frames(), 1000);
+        for (int c = 0; c < channels; ++c) {
+          EXPECT_EQ(back.Samples[static_cast<std::size_t>(c)], frame[c]);
+          EXPECT_EQ(back.Samples[static_cast<std::size_t>(999 * channels + c)], frame[c]);
+        }
+      }
+}
+
+TEST(WavWriterTest, SixteenBitClipsLoudMixesWhereFloatKeepsThem) {
+  // A source at 0.75 played with gain 2.0 peaks at 1.5: it must clip, never wrap around.
+  auto loud = std::make_shared<const TSampleData>(44100, 2,
+                                                  std::vector<float>{0.75f, -0.75f, 0.25f, -0.25f});
+  TTempDir dir;
+  for (TSampleFormat format : {TSampleFormat::Int16, TSampleFormat::Float32}) {
+    const bool is16 = format == TSampleFormat::Int16;
+    SCOPED_TRACE(is16 ? "16-bit" : "float");
+    TOfflineMixer mixer(44100, 2, format);
+    ASSERT_TRUE(mixer.AddSource(loud, 0, 2.0f));
+    std::vector<float> block(2 * 16);
+    const TFrame frames = mixer.Render(block.data(), 16);
+    ASSERT_EQ(frames, 2);
+    const std::string path = dir.File(is16 ? "loud16.wav" : "loudf.wav");
+    TWavWriter writer;
+    ASSERT_TRUE(writer.Open(path, 44100, 2, format));
+    ASSERT_TRUE(writer.Write(block.data(), frames));
+    ASSERT_TRUE(writer.Close());
+
+    if (is16) {
+      const TFileFacts facts = ReadShorts(path);
+      ASSERT_EQ(facts.Shorts.size(), 4u);
+      EXPECT_EQ(facts.Shorts[0], 32767);
+      EXPECT_LE(facts.Shorts[1], -32767);
+      EXPECT_EQ(facts.Shorts[2], 16384);  // 0.5 passes unharmed
+    } else {
+      const TSampleData back = ReadSound(path);
+      ASSERT_EQ(back.Samples.size(), 4u);
+      EXPECT_EQ(back.Samples[0], 1.5f);
+      EXPECT_EQ(back.Samples[1], -1.5f);
+      EXPECT_EQ(back.Samples[2], 0.5f);
+    }
+  }
+}
+
+TEST(WavWriterTest, ReportsAFileThatCannotBeCreated) {
+  TTempDir dir;
+  TWavWriter writer;
+  EXPECT_FALSE(writer.Open(dir.File("no-such-folder/out.wav"), 44100, 2, TSampleFormat::Int16));
+  EXPECT_EQ(writer.Error(), TAudioError::Create);
+  EXPECT_NE(writer.ErrorText().find("no-such-folder/out.wav"), std::string::npos);
+  const float frame[2] = {0.0f, 0.0f};
+  EXPECT_FALSE(writer.Write(frame, 1));
+
+  EXPECT_FALSE(writer.Open(dir.File("rate.wav"), 0, 2, TSampleFormat::Int16));
+  EXPECT_EQ(writer.Error(), TAudioError::Format);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("rate.wav")));
+}
+
+}  // namespace
