@@ -1,0 +1,117 @@
+#include "model/SongPaths.h"
+
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
+             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
+                      Qt::CaseInsensitive) == 0;
+}
+
+// The names of an absolute path after normalising, root left out.
+std::vector<std::string> Parts(const fs::path& path) {
+  std::vector<std::string> parts;
+  for (const fs::path& part : path.lexically_normal().relative_path()) {
+    if (!part.empty()) parts.push_back(part.string());
+  }
+  return parts;
+}
+
+fs::path Join(const std::vector<std::string>& parts, std::size_t count) {
+  fs::path path = "/";
+  for (std::size_t i = 0; i < count; ++i) path /= parts[i];
+  return path;
+}
+
+std::string BackslashesToSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+}  // namespace
+
+std::string StoredSamplePath(const std::string& fileName, const std::string& folder) {
+  std::string stored = fileName;
+  if (!folder.empty() && fs::path(fileName).is_absolute() && fs::path(folder).is_absolute()) {
+    const std::vector<std::string> base = Parts(folder);
+    std::vector<std::string> dest = Parts(fileName);
+    const std::string name = dest.empty() ? std::string() : dest.back();
+    if (!dest.empty()) dest.pop_back();
+    std::size_t common = 0;
+    while (common < base.size() && common < dest.size()) {
+      const std::string& a = base[common];
+      const std::string& b = dest[common];
+      if (a != b) {
+        // Folders differing only in case are one folder on Windows; here only when the disk
+        // says so, else the stored path would lead somewhere else.
+        std::error_code error;
+        if (!SameIgnoringCase(a, b) ||
+            !fs::equivalent(Join(base, common + 1), Join(dest, common + 1), error)) {
+          break;
+        }
+      }
+      ++common;
+    }
+    stored.clear();
+    for (std::size_t i = common; i < base.size(); ++i) stored += "..\\";
+    for (std::size_t i = common; i < dest.size(); ++i) stored += dest[i] + "\\";
+    stored += name;
+  }
+  std::replace(stored.begin(), stored.end(), '/', '\\');
+  return stored;
+}
+
+bool IsForeignAbsolutePath(const std::string& stored) {
+  const bool drive =
+      stored.size() >= 2 && stored[1] == ':' &&
+      ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z'));
+  const bool network = stored.size() >= 2 && stored[0] == '\\' && stored[1] == '\\';
+  return drive || network;
+}
+
+std::string ResolveStoredPath(const std::string& stored, const std::string& folder) {
+  if (stored.empty()) return {};
+  if (IsForeignAbsolutePath(stored)) return stored;
+  const fs::path path = BackslashesToSlashes(stored);
+  const fs::path full = path.is_absolute() ? path : fs::path(folder) / path;
+  return full.lexically_normal().string();
+}
+
+std::string PathFileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> FindIgnoringCase(const std::string& path) {
+  std::error_code error;
+  if (fs::exists(path, error)) return path;
+  const fs::path normal = fs::path(path).lexically_normal();
+  if (!normal.is_absolute()) return std::nullopt;
+  fs::path found = normal.root_path();
+  for (const fs::path& part : normal.relative_path()) {
+    const std::string name = part.string();
+    if (name.empty()) continue;
+    if (fs::exists(found / part, error)) {
+      found /= part;
+      continue;
+    }
+    // Several names may match in a case-sensitive folder: take the first in sorted order, so
+    // the same song always finds the same file.
+    std::optional<std::string> match;
+    for (fs::directory_iterator it(found, error), end; !error && it != end; it.increment(error)) {
+      const std::string candidate = it->path().filename().string();
+      if (SameIgnoringCase(candidate, name) && (!match || candidate < *match)) match = candidate;
+    }
+    if (!match) return std::nullopt;
+    found /= *match;
+  }
+  return found.string();
+}
