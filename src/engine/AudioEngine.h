@@ -55,8 +55,9 @@ class TAudioEngine {
   int SampleVoices(TSampleHandle sample) const;
 
   // Reserves a voice of a sample. 0 with NoChannel when the sample already sounds its
-  // maximum number of times. A reserved voice that is never played is released when the
-  // next voice of the sample is requested or the sample is freed.
+  // maximum number of times. A reserved voice that is never played is released when a
+  // further voice of the sample would otherwise be refused, or when the sample is freed.
+  // Freeing a sample stops its voices.
   TChannelHandle SampleGetChannel(TSampleHandle sample);
   bool ChannelSetVolume(TChannelHandle channel, float volume);
   // Starts a reserved voice. With a time, the voice starts at the output frame that

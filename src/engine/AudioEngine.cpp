@@ -1,0 +1,566 @@
+#include "engine/AudioEngine.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/SampleData.h"
+#include "engine/SampleDecoder.h"
+#include "engine/VoiceMixer.h"
+#include "engine/WavWriter.h"
+
+namespace {
+
+constexpr int DefaultRate = 44100;
+constexpr int DefaultChannels = 2;
+constexpr int MaxVoicesPerSample = 65535;
+
+// The null and capture devices pull blocks of 256 frames (5.8 ms at 44.1 kHz) on the clock.
+constexpr int NullBlockFrames = 256;
+// Their constant latency: a voice scheduled for "now" lands 2048 frames (46 ms) later, which
+// leaves a late timer tick about 40 ms before its frame has been mixed already.
+constexpr TFrame NullLatencyFrames = 2048;
+// PortAudio callback block, and the safety margin added to the device's own latency.
+constexpr int DeviceBlockFrames = 256;
+constexpr TFrame DeviceMarginFrames = 512;
+
+// Channel handles: the voice slot in the low bits, a generation counter above it, so a handle
+// of a voice that has ended never reaches the slot's next voice.
+constexpr int SlotBits = 10;
+static_assert((1 << SlotBits) == TVoiceMixer::PoolSize);
+constexpr std::uint32_t SlotMask = (1u << SlotBits) - 1;
+constexpr std::uint32_t MaxGeneration = (1u << (32 - SlotBits)) - 1;
+
+enum class TDeviceKind { None, Null, Capture, PortAudio };
+enum class TSlotState : std::uint8_t { Free, Reserved, Playing };
+
+struct TSlot {
+  TSlotState State = TSlotState::Free;
+  std::uint32_t Generation = 1;
+  TSampleHandle Sample = 0;
+  // Keeps the audio alive while the mixer reads it, even after the sample was freed.
+  std::shared_ptr<const TSampleData> Data;
+  float Volume = 1.0f;
+};
+
+struct TSampleEntry {
+  std::shared_ptr<const TSampleData> Data;
+  int MaxVoices = 32;
+  int Voices = 0;  // slots reserved or playing
+};
+
+double SteadySeconds(TClockTime time) {
+  return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+bool Fail(TAudioError error) {
+  SetAudioError(error);
+  return false;
+}
+
+bool Succeed() {
+  SetAudioError(TAudioError::Ok);
+  return true;
+}
+
+bool ValidVolume(float volume) {
+  return std::isfinite(volume) && volume >= 0.0f;
+}
+
+}  // namespace
+
+struct TAudioEngine::TImpl {
+  mutable std::mutex Mutex;
+
+  TDeviceKind Kind = TDeviceKind::None;
+  int Rate = DefaultRate;
+  int OutChannels = DefaultChannels;
+  TFrame Latency = 0;
+  std::unique_ptr<TVoiceMixer> Mixer;
+
+  // Null and capture devices: our own thread pulls the mixer on the steady clock.
+  std::thread Thread;
+  std::atomic<bool> StopThread{false};
+  TClockTime StartTime{};
+  std::unique_ptr<TWavWriter> Capture;
+  bool CaptureFailed = false;  // written by the device thread, read after it has ended
+
+  // PortAudio: the output frame at the DAC at stream time s is s x Rate + FrameOffset, kept
+  // up to date (smoothed) by the callback; PaClockOffset turns steady seconds into stream time.
+  PaStream* Stream = nullptr;
+  double PaClockOffset = 0.0;
+  std::atomic<double> FrameOffset{0.0};
+  std::atomic<bool> AnchorSet{false};
+
+  std::unordered_map<TSampleHandle, TSampleEntry> Samples;
+  TSampleHandle NextSample = 1;
+  std::vector<TSlot> Slots{static_cast<std::size_t>(TVoiceMixer::PoolSize)};
+  std::vector<int> FreeSlots;
+  std::vector<int> ReservedSlots;
+  std::vector<int> PlayingSlots;
+
+  TImpl() {
+    // Sized once, so handing out and starting voices never allocates.
+    FreeSlots.reserve(TVoiceMixer::PoolSize);
+    ReservedSlots.reserve(TVoiceMixer::PoolSize);
+    PlayingSlots.reserve(TVoiceMixer::PoolSize);
+    for (int i = TVoiceMixer::PoolSize - 1; i >= 0; --i) FreeSlots.push_back(i);
+  }
+
+  bool IsOpen() const { return Kind != TDeviceKind::None; }
+
+  static TChannelHandle MakeHandle(int slot, std::uint32_t generation) {
+    return (generation << SlotBits) | static_cast<std::uint32_t>(slot);
+  }
+
+  // The slot a handle names, or -1 when the handle is stale or was never given out.
+  int SlotOf(TChannelHandle channel) const {
+    if (channel == 0) return -1;
+    const int slot = static_cast<int>(channel & SlotMask);
+    const TSlot& s = Slots[static_cast<std::size_t>(slot)];
+    if (s.State == TSlotState::Free || s.Generation != (channel >> SlotBits)) return -1;
+    return slot;
+  }
+
+  static void RemoveFrom(std::vector<int>& list, int slot) {
+    auto it = std::find(list.begin(), list.end(), slot);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+  }
+
+  // Gives a slot back to the pool; its data is let go here, on the control side.
+  void ReleaseSlot(int slot) {
+    TSlot& s = Slots[static_cast<std::size_t>(slot)];
+    auto entry = Samples.find(s.Sample);
+    if (entry != Samples.end()) --entry->second.Voices;
+    s.State = TSlotState::Free;
+    s.Sample = 0;
+    s.Data.reset();
+    s.Volume = 1.0f;
+    s.Generation = s.Generation >= MaxGeneration ? 1 : s.Generation + 1;
+    FreeSlots.push_back(slot);
+  }
+
+  // Frees the slots of voices the mixer has finished with.
+  void Reclaim() {
+    if (!Mixer) return;
+    for (std::size_t i = 0; i < PlayingSlots.size();) {
+      const int slot = PlayingSlots[i];
+      if (Mixer->HasEnded(slot)) {
+        PlayingSlots[i] = PlayingSlots.back();
+        PlayingSlots.pop_back();
+        ReleaseSlot(slot);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  // Releases reserved voices that were never played: of one sample, or of all (sample 0).
+  void ReleaseReserved(TSampleHandle sample) {
+    for (std::size_t i = 0; i < ReservedSlots.size();) {
+      const int slot = ReservedSlots[i];
+      if (sample == 0 || Slots[static_cast<std::size_t>(slot)].Sample == sample) {
+        ReservedSlots[i] = ReservedSlots.back();
+        ReservedSlots.pop_back();
+        ReleaseSlot(slot);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  // Starts a reserved voice at `frame`, or with the next block when none is given.
+  bool Play(TChannelHandle channel, std::optional<TFrame> frame) {
+    Reclaim();
+    const int slot = SlotOf(channel);
+    if (slot < 0) return Fail(TAudioError::Handle);
+    if (!IsOpen()) return Fail(TAudioError::Init);
+    TSlot& s = Slots[static_cast<std::size_t>(slot)];
+    if (s.State == TSlotState::Playing) return Succeed();  // already sounding: left as it is
+    const TSampleData& data = *s.Data;
+    const TFrame start = frame ? *frame : Mixer->MixedFrames();
+    if (!Mixer->Start(slot, data.Samples.data(), data.Frames(), data.Channels, s.Volume, start))
+      return Fail(TAudioError::Unknown);
+    s.State = TSlotState::Playing;
+    RemoveFrom(ReservedSlots, slot);
+    PlayingSlots.push_back(slot);
+    return Succeed();
+  }
+
+  TFrame FrameForTime(TClockTime time) const {
+    switch (Kind) {
+      case TDeviceKind::None:
+        return 0;
+      case TDeviceKind::Null:
+      case TDeviceKind::Capture: {
+        const double seconds = std::chrono::duration<double>(time - StartTime).count();
+        return std::llround(seconds * Rate) + Latency;
+      }
+      case TDeviceKind::PortAudio: {
+        const double streamTime = SteadySeconds(time) + PaClockOffset;
+        const double atDac = streamTime * Rate + FrameOffset.load(std::memory_order_relaxed);
+        return std::llround(atDac) + Latency;
+      }
+    }
+    return 0;
+  }
+
+  void NullDeviceLoop() {
+    std::vector<float> block(static_cast<std::size_t>(NullBlockFrames) * OutChannels);
+    const double nanosPerBlock = NullBlockFrames * 1e9 / Rate;
+    for (std::int64_t k = 0; !StopThread.load(std::memory_order_acquire); ++k) {
+      const auto due = StartTime + std::chrono::nanoseconds(
+                                       std::llround(static_cast<double>(k) * nanosPerBlock));
+      std::this_thread::sleep_until(due);
+      Mixer->Mix(block.data(), NullBlockFrames);
+      // Our own thread, not a device callback: it may write the capture file itself.
+      if (Capture && !CaptureFailed && !Capture->Write(block.data(), NullBlockFrames))
+        CaptureFailed = true;
+    }
+  }
+
+  static int PortAudioCallback(const void*, void* output, unsigned long frames,
+                               const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags,
+                               void* user) {
+    auto* impl = static_cast<TImpl*>(user);
+    const TFrame first = impl->Mixer->MixedFrames();
+    impl->Mixer->Mix(static_cast<float*>(output), static_cast<int>(frames));
+    if (time && time->outputBufferDacTime > 0.0) {
+      const double measured = static_cast<double>(first) - time->outputBufferDacTime * impl->Rate;
+      if (!impl->AnchorSet.load(std::memory_order_relaxed)) {
+        impl->FrameOffset.store(measured, std::memory_order_relaxed);
+        impl->AnchorSet.store(true, std::memory_order_relaxed);
+      } else {
+        // The reported DAC time jitters from block to block; follow it slowly.
+        const double old = impl->FrameOffset.load(std::memory_order_relaxed);
+        impl->FrameOffset.store(old + 0.02 * (measured - old), std::memory_order_relaxed);
+      }
+    }
+    return paContinue;
+  }
+
+  TAudioError OpenPortAudio() {
+    if (Pa_Initialize() != paNoError) return TAudioError::Driver;
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (!info || info->maxOutputChannels < 1) {
+      Pa_Terminate();
+      return TAudioError::Driver;
+    }
+    PaStreamParameters params{};
+    params.device = device;
+    params.channelCount = std::min(DefaultChannels, info->maxOutputChannels);
+    params.sampleFormat = paFloat32;
+    params.suggestedLatency = info->defaultLowOutputLatency;
+    OutChannels = params.channelCount;
+    Mixer = std::make_unique<TVoiceMixer>(OutChannels);
+    AnchorSet.store(false);
+
+    PaError error = Pa_OpenStream(&Stream, nullptr, &params, Rate, DeviceBlockFrames, paNoFlag,
+                                  &TImpl::PortAudioCallback, this);
+    if (error != paNoError) {
+      Stream = nullptr;
+      Mixer.reset();
+      Pa_Terminate();
+      return error == paInvalidSampleRate ? TAudioError::Format : TAudioError::Driver;
+    }
+    const PaStreamInfo* streamInfo = Pa_GetStreamInfo(Stream);
+    const double outputLatency = streamInfo ? streamInfo->outputLatency : 0.0;
+    const double streamNow = Pa_GetStreamTime(Stream);
+    PaClockOffset = streamNow - SteadySeconds(TClock::now());
+    // Until the first callback says better: frame 0 reaches the DAC one latency from now.
+    FrameOffset.store(-(streamNow + outputLatency) * Rate);
+    Latency = static_cast<TFrame>(std::ceil(outputLatency * Rate)) + DeviceBlockFrames +
+              DeviceMarginFrames;
+    error = Pa_StartStream(Stream);
+    if (error != paNoError) {
+      Pa_CloseStream(Stream);
+      Stream = nullptr;
+      Mixer.reset();
+      Pa_Terminate();
+      return TAudioError::Start;
+    }
+    Kind = TDeviceKind::PortAudio;
+    return TAudioError::Ok;
+  }
+
+  TAudioError OpenNull(const std::string& capturePath) {
+    if (!capturePath.empty()) {
+      Capture = std::make_unique<TWavWriter>();
+      if (!Capture->Open(capturePath, Rate, OutChannels, TSampleFormat::Float32)) {
+        Capture.reset();
+        return TAudioError::Create;
+      }
+    }
+    Mixer = std::make_unique<TVoiceMixer>(OutChannels);
+    Latency = NullLatencyFrames;
+    CaptureFailed = false;
+    StopThread.store(false);
+    StartTime = TClock::now();
+    Kind = capturePath.empty() ? TDeviceKind::Null : TDeviceKind::Capture;
+    Thread = std::thread([this] { NullDeviceLoop(); });
+    return TAudioError::Ok;
+  }
+
+  void Close() {
+    if (Kind == TDeviceKind::PortAudio) {
+      Pa_StopStream(Stream);
+      Pa_CloseStream(Stream);
+      Stream = nullptr;
+      Pa_Terminate();
+    } else if (Kind != TDeviceKind::None) {
+      StopThread.store(true, std::memory_order_release);
+      if (Thread.joinable()) Thread.join();
+      if (Capture) Capture->Close();
+      Capture.reset();
+    }
+    // Nothing mixes any more: every voice is over.
+    ReleaseReserved(0);
+    for (int slot : PlayingSlots) ReleaseSlot(slot);
+    PlayingSlots.clear();
+    Mixer.reset();
+    Kind = TDeviceKind::None;
+    Latency = 0;
+  }
+
+  // Brings samples loaded for another format to the output's.
+  void ConvertSamples() {
+    for (auto& [handle, entry] : Samples) {
+      if (entry.Data->Rate == Rate && entry.Data->Channels == OutChannels) continue;
+      if (auto converted = TSampleDecoder::Convert(*entry.Data, Rate, OutChannels))
+        entry.Data = std::move(converted);
+    }
+  }
+};
+
+TAudioEngine& TAudioEngine::Instance() {
+  // Never destroyed: objects that free their samples during static destruction still find it.
+  // The output is closed at exit, so a capture file is always completed.
+  static TAudioEngine* const instance = [] {
+    auto* engine = new TAudioEngine();
+    std::atexit([] { TAudioEngine::Instance().Free(); });
+    return engine;
+  }();
+  return *instance;
+}
+
+std::string TAudioEngine::DeviceSpecFromEnvironment() {
+  const char* value = std::getenv("RUXBEAT_AUDIO_DEVICE");
+  return value ? std::string(value) : std::string();
+}
+
+TAudioEngine::TAudioEngine() : Impl(std::make_unique<TImpl>()) {}
+
+TAudioEngine::~TAudioEngine() {
+  Free();
+}
+
+bool TAudioEngine::Init(const std::string& deviceSpec, int sampleRate) {
+  std::lock_guard lock(Impl->Mutex);
+  if (Impl->IsOpen()) return Fail(TAudioError::AlreadyInit);
+  if (!TSampleDecoder::ValidRate(sampleRate)) return Fail(TAudioError::Format);
+
+  static const std::string capturePrefix = "capture:";
+  Impl->Rate = sampleRate;
+  Impl->OutChannels = DefaultChannels;
+  TAudioError result;
+  if (deviceSpec.empty()) {
+    result = Impl->OpenPortAudio();
+  } else if (deviceSpec == "null") {
+    result = Impl->OpenNull({});
+  } else if (deviceSpec.rfind(capturePrefix, 0) == 0 && deviceSpec.size() > capturePrefix.size()) {
+    result = Impl->OpenNull(deviceSpec.substr(capturePrefix.size()));
+  } else {
+    result = TAudioError::Driver;
+  }
+  if (result != TAudioError::Ok) {
+    Impl->Kind = TDeviceKind::None;
+    Impl->Rate = DefaultRate;
+    Impl->OutChannels = DefaultChannels;
+    return Fail(result);
+  }
+  Impl->ConvertSamples();
+  return Succeed();
+}
+
+void TAudioEngine::Free() {
+  std::lock_guard lock(Impl->Mutex);
+  if (Impl->IsOpen()) Impl->Close();
+  SetAudioError(TAudioError::Ok);
+}
+
+bool TAudioEngine::IsOpen() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->IsOpen();
+}
+
+int TAudioEngine::SampleRate() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->IsOpen() ? Impl->Rate : DefaultRate;
+}
+
+int TAudioEngine::Channels() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->IsOpen() ? Impl->OutChannels : DefaultChannels;
+}
+
+TFrame TAudioEngine::LatencyFrames() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Latency;
+}
+
+TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices) {
+  if (maxVoices < 1 || maxVoices > MaxVoicesPerSample) {
+    SetAudioError(TAudioError::Illegal);
+    return 0;
+  }
+  int rate;
+  int channels;
+  {
+    std::lock_guard lock(Impl->Mutex);
+    rate = Impl->IsOpen() ? Impl->Rate : DefaultRate;
+    channels = Impl->IsOpen() ? Impl->OutChannels : DefaultChannels;
+  }
+  // Decoding takes a while: done without the lock, so playing voices are not held up.
+  TSampleDecoder decoder(rate, channels);
+  std::shared_ptr<const TSampleData> data = decoder.Decode(path);
+  if (!data) {
+    SetAudioError(decoder.Error());
+    return 0;
+  }
+
+  std::lock_guard lock(Impl->Mutex);
+  const int nowRate = Impl->IsOpen() ? Impl->Rate : DefaultRate;
+  const int nowChannels = Impl->IsOpen() ? Impl->OutChannels : DefaultChannels;
+  if (nowRate != data->Rate || nowChannels != data->Channels) {
+    // The output changed while we decoded.
+    if (auto converted = TSampleDecoder::Convert(*data, nowRate, nowChannels))
+      data = std::move(converted);
+  }
+  TSampleHandle handle = Impl->NextSample;
+  while (handle == 0 || Impl->Samples.count(handle) != 0) ++handle;
+  Impl->NextSample = handle + 1;
+  TSampleEntry entry;
+  entry.Data = std::move(data);
+  entry.MaxVoices = maxVoices;
+  Impl->Samples.emplace(handle, std::move(entry));
+  SetAudioError(TAudioError::Ok);
+  return handle;
+}
+
+bool TAudioEngine::SampleFree(TSampleHandle sample) {
+  std::lock_guard lock(Impl->Mutex);
+  Impl->Reclaim();
+  auto entry = Impl->Samples.find(sample);
+  if (entry == Impl->Samples.end()) return Fail(TAudioError::Handle);
+  Impl->ReleaseReserved(sample);
+  // Its sounding voices stop; their slots keep the data alive until the mixer lets go.
+  for (int slot : Impl->PlayingSlots)
+    if (Impl->Slots[static_cast<std::size_t>(slot)].Sample == sample) Impl->Mixer->Stop(slot);
+  Impl->Samples.erase(entry);
+  return Succeed();
+}
+
+std::shared_ptr<const TSampleData> TAudioEngine::SampleData(TSampleHandle sample) const {
+  std::lock_guard lock(Impl->Mutex);
+  auto entry = Impl->Samples.find(sample);
+  if (entry == Impl->Samples.end()) {
+    SetAudioError(TAudioError::Handle);
+    return nullptr;
+  }
+  SetAudioError(TAudioError::Ok);
+  return entry->second.Data;
+}
+
+int TAudioEngine::SampleVoices(TSampleHandle sample) const {
+  std::lock_guard lock(Impl->Mutex);
+  Impl->Reclaim();
+  auto entry = Impl->Samples.find(sample);
+  if (entry == Impl->Samples.end()) {
+    SetAudioError(TAudioError::Handle);
+    return 0;
+  }
+  SetAudioError(TAudioError::Ok);
+  return entry->second.Voices;
+}
+
+TChannelHandle TAudioEngine::SampleGetChannel(TSampleHandle sample) {
+  std::lock_guard lock(Impl->Mutex);
+  auto entry = Impl->Samples.find(sample);
+  if (entry == Impl->Samples.end()) {
+    SetAudioError(TAudioError::Handle);
+    return 0;
+  }
+  if (!Impl->IsOpen()) {
+    SetAudioError(TAudioError::Init);
+    return 0;
+  }
+  Impl->Reclaim();
+  TSampleEntry& e = entry->second;
+  // Voices reserved and never played give way before a request is refused.
+  if (e.Voices >= e.MaxVoices) Impl->ReleaseReserved(sample);
+  if (Impl->FreeSlots.empty()) Impl->ReleaseReserved(0);
+  if (e.Voices >= e.MaxVoices || Impl->FreeSlots.empty()) {
+    SetAudioError(TAudioError::NoChannel);
+    return 0;
+  }
+  const int slot = Impl->FreeSlots.back();
+  Impl->FreeSlots.pop_back();
+  TSlot& s = Impl->Slots[static_cast<std::size_t>(slot)];
+  s.State = TSlotState::Reserved;
+  s.Sample = sample;
+  s.Data = e.Data;
+  s.Volume = 1.0f;
+  ++e.Voices;
+  Impl->ReservedSlots.push_back(slot);
+  SetAudioError(TAudioError::Ok);
+  return TImpl::MakeHandle(slot, s.Generation);
+}
+
+bool TAudioEngine::ChannelSetVolume(TChannelHandle channel, float volume) {
+  std::lock_guard lock(Impl->Mutex);
+  Impl->Reclaim();
+  const int slot = Impl->SlotOf(channel);
+  if (slot < 0) return Fail(TAudioError::Handle);
+  if (!ValidVolume(volume)) return Fail(TAudioError::Illegal);
+  TSlot& s = Impl->Slots[static_cast<std::size_t>(slot)];
+  if (s.State == TSlotState::Playing && !Impl->Mixer->SetGain(slot, volume))
+    return Fail(TAudioError::Unknown);
+  s.Volume = volume;
+  return Succeed();
+}
+
+bool TAudioEngine::ChannelPlay(TChannelHandle channel, std::optional<TClockTime> when) {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Play(channel,
+                    when ? std::optional<TFrame>(Impl->FrameForTime(*when)) : std::nullopt);
+}
+
+bool TAudioEngine::ChannelPlayAtFrame(TChannelHandle channel, TFrame frame) {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Play(channel, frame);
+}
+
+TFrame TAudioEngine::CurrentFrame() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Mixer ? Impl->Mixer->MixedFrames() : 0;
+}
+
+TFrame TAudioEngine::FrameForTime(TClockTime time) const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->FrameForTime(time);
+}
+
+int TAudioEngine::ActiveVoices() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Mixer ? Impl->Mixer->ActiveVoices() : 0;
+}
