@@ -83,6 +83,12 @@ class TSong : public TPersistent {
   float EntryPlaytime(int index) const;
   float TotalPlaytime() const;
 
+  // Song file (.rx): 0 done, -1 refused (busy, playing, nothing to save to, not a song file).
+  // Errors of the file system and damaged files throw EStreamError; the file on disk or the
+  // song in memory stays as it was.
+  int SaveToFile(const std::string& fileName);
+  int LoadFromFile(const std::string& fileName);
+
   // Transport (real-time playback).
   void PlaySong(bool resume);
   void PlayPattern(int index, bool resume);

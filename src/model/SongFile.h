@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/DrumInstrument.h"
+#include "audio/DrumInstruments.h"
+#include "model/DrumPatterns.h"
+#include "model/SequenceEntry.h"
+
+class TFileStreamExt;
+class TSong;
+
+// The song file (.rx) and its numbered backups. TSong::SaveToFile and TSong::LoadFromFile
+// come here; the steps are public so that tools and the fuzzer can parse without touching
+// the disk or the audio engine.
+//
+// Saving never leaves a half-written song file: the new file is written beside the old one
+// under a temporary name and flushed to the disk before the backups rotate and it takes the
+// song's name. Loading parses the whole file before it touches the song: a damaged file
+// throws EStreamError and leaves the song as it was.
+class TSongFile {
+ public:
+  static constexpr int MaxBackups = 5;
+  // Larger files are refused before they are read into memory. A song of 101 patterns of 16
+  // full tracks of tuplets is about 20 MB.
+  static constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
+
+  // A parsed file before its samples are loaded.
+  struct TContent {
+    std::string Name;
+    TDrumInstruments Instruments;  // no samples loaded yet
+    // The sample paths as stored, per instrument and slot.
+    std::vector<std::array<std::string, SampleSlotCount>> SamplePaths;
+    TDrumPatterns Patterns;  // tracks point into Instruments
+    std::vector<SequenceEntry> Sequence;
+  };
+
+  // Writes the whole file; sample paths are made relative to the song's Folder.
+  static void Write(const TSong& song, TFileStreamExt& stream);
+  static std::vector<std::uint8_t> ToBytes(const TSong& song);
+
+  // True when `bytes` start with the magic "RX10".
+  static bool HasMagic(std::span<const std::uint8_t> bytes);
+  // Parses a whole file (magic included). Values out of range fall back through the model's
+  // setters; entries of the sequence naming no pattern are dropped. Throws EStreamError for a
+  // file that is truncated or cannot be a song file.
+  static TContent Parse(std::span<const std::uint8_t> bytes);
+  // Loads the samples of `content` from the song folder `folder` (ending in "/"), trying the
+  // `drumsamples` folder beside the song for those not found. Returns the resolved paths of
+  // the samples that could not be loaded.
+  static std::vector<std::string> LoadSamples(TContent& content, const std::string& folder);
+  // Replaces everything in `song` (which must not be playing) with `content`: the song is
+  // cleared, then takes the name, instruments, patterns and sequence.
+  static void MoveInto(TContent&& content, TSong& song);
+
+  // TSong::SaveToFile.
+  static int Save(TSong& song, const std::string& fileName);
+  // TSong::LoadFromFile; `missing`, when given, receives the samples that could not be loaded.
+  static int Load(TSong& song, const std::string& fileName,
+                  std::vector<std::string>* missing = nullptr);
+
+  // "<fileName>.~<number>~"; number 1 is the oldest.
+  static std::string BackupName(const std::string& fileName, int number);
+  // Reads a whole file; throws EStreamError with the system's reason.
+  static std::vector<std::uint8_t> ReadFile(const std::string& fileName);
+};
