@@ -13,6 +13,10 @@
 // Each callback receives the moment it was due (not when it woke), so a tick can schedule its
 // sound sample-accurately. Inside a callback, CurrentTickTime() gives the same value, so work
 // started from a tick (the next pattern of a song) keeps the grid without a gap.
+//
+// All timers share one timer thread: callbacks of different timers never run at the same time,
+// and a callback may stop, start or destroy any other timer without waiting. A tick that comes
+// a whole period or more late is skipped, not delivered in a burst.
 class TPeriodicTimer {
  public:
   using THandler = std::function<void(TClockTime due)>;
