@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "InstrumentTestSupport.h"
@@ -207,6 +209,32 @@ TEST_F(DrumInstrumentTest, ThirtyThirdSimultaneousHitOfOneSampleFails) {
   EXPECT_EQ(TAudioError::NoChannel, AudioErrorGetCode());
   EXPECT_EQ(-1, instrument.PlaySample(0));
   EXPECT_EQ(32, Engine().SampleVoices(instrument.Samples[0].Handle()));
+}
+
+// The timer thread plays hits while the UI thread previews the same instrument: both only
+// read it. Run under ThreadSanitizer this also checks that for data races.
+TEST_F(DrumInstrumentTest, HitsFromTwoThreadsAtOnceAllSound) {
+  TDrumInstrument instrument;
+  LoadSlots(instrument, {4, 8});
+  const TClockTime later = Later();
+  auto play = [&](int& failures) {
+    for (int i = 0; i < 8; ++i) {
+      failures += instrument.PlayHit(1 + i * 15, later) != 0;
+      for (int k = 0; k < 50; ++k) {
+        int slot = -1;
+        float gain = -1;
+        failures += instrument.PickSample(127, slot, gain) != 0 || (slot != 4 && slot != 8);
+      }
+    }
+  };
+  int failures[2] = {};
+  std::thread other(play, std::ref(failures[1]));
+  play(failures[0]);
+  other.join();
+  EXPECT_EQ(0, failures[0]);
+  EXPECT_EQ(0, failures[1]);
+  EXPECT_EQ(16, Engine().SampleVoices(instrument.Samples[4].Handle()) +
+                    Engine().SampleVoices(instrument.Samples[8].Handle()));
 }
 
 TEST_F(DrumInstrumentTest, LoadSampleFailureLeavesTheSlotEmpty) {
