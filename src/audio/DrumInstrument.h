@@ -30,9 +30,9 @@ class TDrumInstrument : public TPersistent {
   std::string Name = "Empty";
   TSamples Samples;
   bool PickRandom = true;
-  int Volume = 100;            // 0..100
-  std::uint32_t Color = 0;     // RGB
-  int MIDINote = 0;            // 0 or a note of MIDIInstruments
+  int Volume = 100;         // 0..100
+  std::uint32_t Color = 0;  // RGB
+  int MIDINote = 0;         // 0 or a note of MIDIInstruments
 
   TDrumInstrument();
   ~TDrumInstrument() override;

@@ -11,8 +11,7 @@ enum class TPromptAnswer { Ok, Yes, No, Cancel };
 class TPrompt {
  public:
   virtual ~TPrompt() = default;
-  virtual TPromptAnswer Ask(const std::string& text, TPromptIcon icon,
-                            TPromptButtons buttons) = 0;
+  virtual TPromptAnswer Ask(const std::string& text, TPromptIcon icon, TPromptButtons buttons) = 0;
 
   // The prompt in use: the one last installed, or one that writes the text to stderr and
   // answers Ok / No / Cancel (the safe choice) when none is.
