@@ -113,7 +113,10 @@ void TSong::MoveSequenceEntry(int fromIndex, int toIndex) {
 }
 
 void TSong::RemovePatternFromSequence(int patternIndex) {
-  if (Playing || SequenceLength == 0) return;
+  // An index naming no pattern would renumber entries to patterns that do not exist.
+  if (Playing || SequenceLength == 0 || patternIndex < 0 || patternIndex > PatternCount() - 1) {
+    return;
+  }
   for (int i = SequenceLength - 1; i >= 0; --i) {
     if (Sequence[i].PatternIndex == patternIndex) DeleteSequenceEntry(i);
   }
