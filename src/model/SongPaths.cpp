@@ -95,23 +95,35 @@ std::optional<std::string> FindIgnoringCase(const std::string& path) {
   if (fs::exists(path, error)) return path;
   const fs::path normal = fs::path(path).lexically_normal();
   if (!normal.is_absolute()) return std::nullopt;
-  fs::path found = normal.root_path();
+  std::vector<std::string> parts;
   for (const fs::path& part : normal.relative_path()) {
-    const std::string name = part.string();
-    if (name.empty()) continue;
-    if (fs::exists(found / part, error)) {
-      found /= part;
-      continue;
+    if (!part.empty()) parts.push_back(part.string());
+  }
+  // A case-sensitive folder may hold several names that match ("Songs" and "songs"): try them
+  // in sorted order, so the same song always finds the same file, and give up after a bounded
+  // number of folder reads.
+  int budget = 256;
+  auto find = [&](auto& self, const fs::path& found, std::size_t next) -> std::optional<fs::path> {
+    if (next == parts.size()) return found;
+    const fs::path exact = found / parts[next];
+    if (fs::exists(exact, error)) {
+      if (auto hit = self(self, exact, next + 1)) return hit;
     }
-    // Several names may match in a case-sensitive folder: take the first in sorted order, so
-    // the same song always finds the same file.
-    std::optional<std::string> match;
+    if (--budget < 0) return std::nullopt;
+    std::vector<std::string> matches;
     for (fs::directory_iterator it(found, error), end; !error && it != end; it.increment(error)) {
       const std::string candidate = it->path().filename().string();
-      if (SameIgnoringCase(candidate, name) && (!match || candidate < *match)) match = candidate;
+      if (candidate != parts[next] && SameIgnoringCase(candidate, parts[next])) {
+        matches.push_back(candidate);
+      }
     }
-    if (!match) return std::nullopt;
-    found /= *match;
-  }
-  return found.string();
+    std::sort(matches.begin(), matches.end());
+    for (const std::string& match : matches) {
+      if (auto hit = self(self, found / match, next + 1)) return hit;
+    }
+    return std::nullopt;
+  };
+  const std::optional<fs::path> found = find(find, normal.root_path(), 0);
+  if (!found) return std::nullopt;
+  return found->string();
 }

@@ -26,5 +26,5 @@ std::string PathFileName(const std::string& path);
 
 // `path` when it exists; otherwise an existing path that differs from it only in letter case,
 // looked up folder by folder (songs made on Windows say "Kick.WAV" for "kick.wav"); otherwise
-// nothing. `path` must be absolute.
+// nothing. `path` must be absolute. The search reads a bounded number of folders.
 std::optional<std::string> FindIgnoringCase(const std::string& path);

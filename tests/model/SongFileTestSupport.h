@@ -120,7 +120,7 @@ class SongFileTest : public ::testing::Test {
     }
     Root = fs::temp_directory_path() / name;
     fs::remove_all(Root);
-    fs::create_directories(Root / "home");
+    fs::create_directories(Root / "home" / ".local" / "share");
     SavedCwd = fs::current_path();
     OldXdg = Env("XDG_DATA_HOME");
     OldHome = Env("HOME");
@@ -132,8 +132,14 @@ class SongFileTest : public ::testing::Test {
     fs::current_path(SavedCwd);
     Restore("XDG_DATA_HOME", OldXdg);
     Restore("HOME", OldHome);
+    // Tests lock files and folders; unlock everything so it can all be removed.
     std::error_code ignored;
     fs::permissions(Root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    std::error_code walk;
+    for (fs::recursive_directory_iterator it(Root, walk), end; !walk && it != end;
+         it.increment(walk)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
     fs::remove_all(Root, ignored);
   }
   fs::path TrashFiles() const { return Root / "home" / ".local" / "share" / "Trash" / "files"; }
