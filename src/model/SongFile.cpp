@@ -207,7 +207,7 @@ TSongFile::TContent TSongFile::Parse(std::span<const std::uint8_t> bytes) {
   content.Name = in.ReadString();
 
   const std::int32_t instruments =
-      ReadCount(in, "instrument count", MinInstrumentRecord, INT32_MAX);
+      ReadCount(in, "instrument count", MinInstrumentRecord, MaxRecords);
   for (std::int32_t i = 0; i < instruments; ++i) {
     auto instrument = std::make_unique<TDrumInstrument>();
     instrument->Name = in.ReadString();
@@ -221,7 +221,7 @@ TSongFile::TContent TSongFile::Parse(std::span<const std::uint8_t> bytes) {
     content.SamplePaths.push_back(std::move(paths));
   }
 
-  const std::int32_t patterns = ReadCount(in, "pattern count", MinPatternRecord, INT32_MAX);
+  const std::int32_t patterns = ReadCount(in, "pattern count", MinPatternRecord, MaxRecords);
   for (std::int32_t p = 0; p < patterns; ++p) {
     auto pattern = std::make_unique<TDrumPattern>();
     pattern->Name = in.ReadString();

@@ -25,9 +25,12 @@ class TSong;
 class TSongFile {
  public:
   static constexpr int MaxBackups = 5;
-  // Larger files are refused before they are read into memory. A song of 101 patterns of 16
-  // full tracks of tuplets is about 20 MB.
-  static constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
+  // Larger files are refused before they are read into memory: the largest song the editor
+  // can make (101 patterns of 16 tracks of 256 hits) is about 20 MB.
+  static constexpr std::size_t MaxFileSize = 32 * 1024 * 1024;
+  // More instruments or patterns than this mark a damaged file (the editor stops at 101). The
+  // limit keeps memory in proportion: every track record of 8 bytes becomes a 256-step track.
+  static constexpr int MaxRecords = 1000;
 
   // A parsed file before its samples are loaded.
   struct TContent {
