@@ -1,0 +1,366 @@
+#include "export/WavExporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+#include "audio/Prompt.h"
+#include "audio/Random.h"
+#include "engine/OfflineMixer.h"
+#include "engine/SampleCache.h"
+#include "engine/SampleData.h"
+#include "engine/WavWriter.h"
+#include "export/ExportLog.h"
+#include "model/RuxbeatGlobal.h"
+#include "model/Song.h"
+#include "settings/ChoiceTables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A row index of a choice table, or `fallback` when it names no row.
+template <class Table>
+int Row(const Table& table, int index, int fallback) {
+  return index >= 0 && index < static_cast<int>(table.size()) ? index : fallback;
+}
+
+std::string Text(std::string_view text) {
+  return std::string(text);
+}
+
+std::string DecimalText(float value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// Clears the song's busy flag however the run ends.
+struct TBusyGuard {
+  explicit TBusyGuard(TSong& song) : Song(song) { Song.FileBusy = true; }
+  ~TBusyGuard() { Song.FileBusy = false; }
+  TBusyGuard(const TBusyGuard&) = delete;
+  TBusyGuard& operator=(const TBusyGuard&) = delete;
+  TSong& Song;
+};
+
+}  // namespace
+
+TWavExporter::TWavExporter(TSong& song, TExportLog& log) : Song(song), Log(log) {}
+
+TWavExporter::~TWavExporter() = default;
+
+int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int numChannels,
+                              int bitDepth, bool splitByInstrument, int humanizingValue) {
+  if (Song.FileBusy || Song.Playing) return -1;
+  TBusyGuard busy(Song);
+  Result = 0;
+
+  samplingRate = Row(ExportSamplingRateTable, samplingRate, 0);
+  numChannels = Row(ExportChannelNumTable, numChannels, 1);
+  bitDepth = Row(ExportBitDepthTable, bitDepth, 1);
+  humanizingValue = Row(ExportHumanizingTable, humanizingValue, 0);
+  if (humanizingValue > 0) RandomSeedFromClock();
+
+  Rate = ExportSamplingRateTable[samplingRate].Value;
+  Channels = ExportChannelNumTable[numChannels].Value;
+  Format = (ExportBitDepthTable[bitDepth].Value & ExportSampleFloatFlag) != 0
+               ? TSampleFormat::Float32
+               : TSampleFormat::Int16;
+  HumanizingMs = ExportHumanizingTable[humanizingValue].Value;
+  FileName = FullPath(fileName);
+  Cache = std::make_unique<TSampleCache>(Rate, Channels);
+
+  Log.Open();
+  Log.AddLine("Starting export to WAV file at " + Text(ExportSamplingRateTable[samplingRate].Text) +
+              ", " + Text(ExportChannelNumTable[numChannels].Text) + ", " +
+              Text(ExportBitDepthTable[bitDepth].Text));
+  Log.AddLine(splitByInstrument ? "Output to one file per instrument"
+                                : "Output to single file for all instruments");
+  Log.AddLine("Humanizing level: " + Text(ExportHumanizingTable[humanizingValue].Text));
+  Log.AddLine("Song total playtime: " + FormatPlaytime(Song.TotalPlaytime()));
+
+  if (!splitByInstrument) {
+    RenderFile(-1);
+  } else {
+    for (int i = 0; i < Song.InstrumentCount(); ++i) RenderFile(i);
+  }
+
+  Log.AddLine("Export to WAV file ");
+  Log.AppendToLast(Result == 0 ? "successful!" : "failed!");
+  Cache.reset();
+  Log.Close();
+  return Result;
+}
+
+float TWavExporter::HumanizeDeviation() {
+  return static_cast<float>(DeviationMilliseconds()) / 1000.0f;
+}
+
+int TWavExporter::DeviationMilliseconds() {
+  if (HumanizingMs <= 0) return 0;
+  const int d = RandomInt(HumanizingMs) + 1;
+  return RandomInt(2) == 0 ? -d : d;
+}
+
+void TWavExporter::RenderFile(int instrumentFilter) {
+  Filter = instrumentFilter;
+  const std::string forInstrument =
+      Filter < 0 ? "" : " for instrument " + Song.Instruments[Filter]->Name;
+  Log.AddLine("Mixing channels" + forInstrument + "...");
+
+  SongSeconds = 0.0;
+  for (int e = 0; e < Song.SequenceLength; ++e) {
+    const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
+    if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
+    const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
+    SongSeconds +=
+        std::max(0, entry.Repeats) * pattern.StepCount() * (pattern.StepDuration() / 1000.0);
+  }
+
+  // Both walks make the same random choices (sample slots, humanizing), so what the first one
+  // found is what the second one places.
+  const auto seed = static_cast<std::uint64_t>(RandomDouble() * 0x1p53);
+  RandomSeed(seed);
+  Placing = false;
+  Added = 0;
+  EndFrame = 0;
+  TooLong = false;
+  WalkSequence();
+  const TFrame maxFrames = MaxDataBytes / (Channels * BytesPerSample(Format));
+  if (TooLong || EndFrame > maxFrames) {
+    Log.AddLine("The song is too long for a WAV file in this format (4 GB at most)");
+    Result = -1;
+  }
+  Log.AppendToLast(Result == 0 ? "OK" : "failed!");
+  if (Result != 0) return;
+
+  Log.AddLine("Encoding audio file" + forInstrument + "...");
+  if (Added == 0) {
+    Log.AppendToLast("nothing to encode!");
+    return;
+  }
+  const std::string name = OutputName(Filter);
+  if (IsSampleOfSong(name)) {
+    Log.AddLine("Not overwriting a sample file of the song: " + name);
+    Result = -1;
+    return;
+  }
+  std::error_code error;
+  if (fs::exists(name, error)) {
+    const TPromptAnswer answer =
+        TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
+                               TPromptIcon::Warning, TPromptButtons::YesNo);
+    if (answer != TPromptAnswer::Yes) {
+      Result = -1;
+      return;
+    }
+  }
+  RandomSeed(seed);
+  Encode(name);
+  Log.AppendToLast(Result == 0 ? "OK" : "failed!");
+}
+
+void TWavExporter::Encode(const std::string& fileName) {
+  // The mix goes to a file beside the target that replaces it only once complete, so a failed
+  // write never costs the user the file being overwritten.
+  const std::string partName = fileName + ".part";
+  Writer = std::make_unique<TWavWriter>();
+  if (!Writer->Open(partName, Rate, Channels, Format)) {
+    Writer.reset();
+    Result = -1;
+    return;
+  }
+  Mixer = std::make_unique<TOfflineMixer>(Rate, Channels, Format);
+  Buffer.assign(static_cast<std::size_t>(BlockBytes / BytesPerSample(Format)), 0.0f);
+  WriteFailed = false;
+  Placing = true;
+  WalkSequence();
+  RenderUpTo(std::numeric_limits<TFrame>::max());
+  Placing = false;
+
+  bool written = !WriteFailed && Writer->Close();
+  Writer.reset();
+  Mixer.reset();
+  Buffer = {};
+  std::error_code error;
+  if (written) {
+    fs::rename(partName, fileName, error);
+    written = !error;
+  }
+  if (!written) {
+    fs::remove(partName, error);
+    Result = -1;
+  }
+}
+
+void TWavExporter::RenderUpTo(TFrame frame) {
+  const TFrame blockFrames = static_cast<TFrame>(Buffer.size()) / Channels;
+  while (!WriteFailed && Mixer->IsActive() && Mixer->Position() < frame) {
+    const TFrame count =
+        Mixer->Render(Buffer.data(), std::min(blockFrames, frame - Mixer->Position()));
+    if (count <= 0) break;
+    if (!Writer->Write(Buffer.data(), count)) WriteFailed = true;
+    Report(TStage::Encoding,
+           EndFrame > 0 ? static_cast<double>(Mixer->Position()) / static_cast<double>(EndFrame)
+                        : 1.0);
+  }
+}
+
+void TWavExporter::WalkSequence() {
+  SongPos = 0.0;
+  const TFrame maxFrames = MaxDataBytes / (Channels * BytesPerSample(Format));
+  for (int e = 0; e < Song.SequenceLength; ++e) {
+    const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
+    // A song file may name a pattern that is not there: such an entry plays nothing.
+    if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
+    const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
+    for (int pass = 0; pass < entry.Repeats; ++pass) {
+      // Past the size limit the walk stops: whatever still sounds could not be written, and a
+      // song file claiming billions of passes must not keep us busy for hours.
+      if (FrameAt(SongPos) >= maxFrames) {
+        if (SoundsLater(e)) TooLong = true;
+        return;
+      }
+      if (Placing && WriteFailed) return;
+      SongPos += WalkPass(pattern);
+      if (Placing) {
+        // Hits of later passes start at or after the end of this one.
+        RenderUpTo(FrameAt(SongPos));
+      } else {
+        Report(TStage::Mixing, SongSeconds > 0 ? std::min(1.0, SongPos / SongSeconds) : 1.0);
+      }
+    }
+  }
+}
+
+double TWavExporter::WalkPass(const TDrumPattern& pattern) {
+  const double stepSeconds = pattern.StepDuration() / 1000.0;
+  const int steps = std::min(pattern.StepCount(), TDrumTrack::MaxSteps);
+  // A pattern without tracks still takes its time, as in the song's playtime.
+  if (pattern.TrackCount <= 0) return steps * stepSeconds;
+  double stepPos = 0.0;
+  for (int t = 0; t < pattern.TrackCount; ++t) {
+    const TDrumTrack& track = *pattern.Tracks[static_cast<std::size_t>(t)];
+    const int instrumentIndex = track.Instrument ? Song.Instruments.IndexOf(track.Instrument) : -1;
+    stepPos = 0.0;
+    for (int s = 0; s < steps; ++s) {
+      const TDrumHit* hit = track.Hits[static_cast<std::size_t>(s)].get();
+      if (instrumentIndex >= 0 && hit && hit->TupletStart == -1) {
+        if (hit->IsTuplet()) {
+          const double tupletSeconds = hit->PatternLength * stepSeconds / hit->NumHits;
+          double subPos = 0.0;
+          for (int k = 0; k < hit->NumHits; ++k) {
+            PlaceHit(*track.Instrument, instrumentIndex,
+                     hit->Velocities[static_cast<std::size_t>(k)], stepPos + subPos);
+            subPos += Advance(tupletSeconds);
+          }
+        } else {
+          PlaceHit(*track.Instrument, instrumentIndex, hit->Velocities[0], stepPos);
+        }
+      }
+      stepPos += Advance(stepSeconds);
+    }
+  }
+  // The pass lasts as long as its last track's steps added up.
+  return stepPos;
+}
+
+// Humanized advances never go backwards: a tuplet shorter than a negative deviation keeps its
+// hits in order, and no hit lands before its step or its pass.
+double TWavExporter::Advance(double seconds) {
+  return std::max(0.0, seconds + DeviationMilliseconds() / 1000.0);
+}
+
+void TWavExporter::PlaceHit(const TDrumInstrument& instrument, int instrumentIndex, int velocity,
+                            double startSeconds) {
+  if (instrument.PickSampleFile(velocity, PickedFileName, PickedGain) != 0) return;
+  AddSampleToMix(instrumentIndex, startSeconds);
+}
+
+void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
+  if (Filter != -1 && instrumentIndex != Filter) return;
+  const std::string path = FullPath(PickedFileName);
+  std::shared_ptr<const TSampleData> data = Cache->Get(path);
+  // Failures are logged by the first walk; the second one only runs when there were none.
+  if (!data) {
+    if (!Placing) Log.AddLine("Sample file not found: " + path);
+    Result = -1;
+    return;
+  }
+  const TFrame start = FrameAt(SongPos + startSeconds);
+  const bool validGain = std::isfinite(PickedGain) && PickedGain >= 0.0f;
+  if (Placing && data->Frames() > 0 && !Mixer->AddSource(data, start, PickedGain)) {
+    Log.AddLine("Failed to add channel for sample: " + path);
+    Result = -1;
+    return;
+  }
+  ++Added;
+  EndFrame = std::max(EndFrame, start + data->Frames());
+  if (!validGain) {
+    if (!Placing)
+      Log.AddLine("Failed to set volume " + DecimalText(PickedGain) + " for sample: " + path);
+    Result = -1;
+  }
+}
+
+bool TWavExporter::SoundsLater(int entry) const {
+  for (int e = entry; e < Song.SequenceLength; ++e) {
+    const SequenceEntry& item = Song.Sequence[static_cast<std::size_t>(e)];
+    if (item.Repeats <= 0 || item.PatternIndex < 0 || item.PatternIndex >= Song.PatternCount())
+      continue;
+    const TDrumPattern& pattern = *Song.Patterns[item.PatternIndex];
+    for (int t = 0; t < pattern.TrackCount; ++t) {
+      const TDrumTrack& track = *pattern.Tracks[static_cast<std::size_t>(t)];
+      if (!track.Instrument || track.Instrument->UsedSlotCount() == 0) continue;
+      const int index = Song.Instruments.IndexOf(track.Instrument);
+      if (index < 0 || (Filter != -1 && index != Filter)) continue;
+      for (const auto& hit : track.Hits)
+        if (hit && hit->TupletStart == -1) return true;
+    }
+  }
+  return false;
+}
+
+void TWavExporter::Report(TStage stage, double fraction) {
+  if (Progress) Progress(stage, fraction);
+}
+
+TFrame TWavExporter::FrameAt(double seconds) const {
+  return static_cast<TFrame>(std::llround(seconds * Rate));
+}
+
+// Relative names count from the song's folder (from the working folder for a song never saved).
+std::string TWavExporter::FullPath(const std::string& fileName) const {
+  if (fileName.empty()) return fileName;
+  fs::path path(fileName);
+  if (path.is_relative()) {
+    std::error_code error;
+    const fs::path base = Song.Folder.empty() ? fs::current_path(error) : fs::path(Song.Folder);
+    path = base / path;
+  }
+  return path.lexically_normal().string();
+}
+
+// "song.wav" and the instrument "Kick" give "song Kick.wav" in the same folder. A "/" in the
+// name would lead into another folder, so it becomes "_".
+std::string TWavExporter::OutputName(int instrumentFilter) const {
+  if (instrumentFilter < 0) return FileName;
+  std::string name = Song.Instruments[instrumentFilter]->Name;
+  std::replace(name.begin(), name.end(), '/', '_');
+  return fs::path(FileName).replace_extension().string() + " " + name + ".wav";
+}
+
+bool TWavExporter::IsSampleOfSong(const std::string& fileName) const {
+  std::error_code error;
+  if (!fs::exists(fileName, error)) return false;
+  for (const auto& instrument : Song.Instruments) {
+    for (const TSample& slot : instrument->Samples) {
+      if (!slot.FileName.empty() && fs::equivalent(FullPath(slot.FileName), fileName, error))
+        return true;
+    }
+  }
+  return false;
+}

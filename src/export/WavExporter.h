@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioTypes.h"
+
+class TDrumInstrument;
+class TDrumPattern;
+class TExportLog;
+class TOfflineMixer;
+class TSampleCache;
+class TSong;
+class TWavWriter;
+
+// Renders a song's sequence offline into one WAV file, or one per instrument. Every hit is
+// placed at the frame nearest its exact song time: step and tuplet times (and humanizing
+// deviations) are summed in seconds and converted to a frame once, so long songs do not drift.
+//
+// Each distinct sample file is decoded once per export at the output's rate and channel count,
+// and every hit plays that shared buffer. A file is made in two walks of the sequence with the
+// same random choices: the first picks the samples, reports what is missing and measures the
+// result; the second places the hits pass by pass while the mix is rendered and written in
+// blocks, so memory does not grow with the length of the song or its number of hits.
+//
+// One object serves any number of exports of its song, one at a time, on one thread.
+class TWavExporter {
+ public:
+  enum class TStage { Mixing, Encoding };
+  // Called now and then during a file with its stage and how far it got (0..1).
+  using TProgress = std::function<void(TStage stage, double fraction)>;
+
+  // Bytes rendered and written per block.
+  static constexpr int BlockBytes = 262144;
+  // The sound data a WAV file can hold: its chunk sizes are 32-bit, and the header needs room.
+  static constexpr std::int64_t MaxDataBytes = 0xFFFFFFFFLL - 0x10000;
+
+  TWavExporter(TSong& song, TExportLog& log);
+  ~TWavExporter();
+  TWavExporter(const TWavExporter&) = delete;
+  TWavExporter& operator=(const TWavExporter&) = delete;
+
+  void SetProgress(TProgress progress) { Progress = std::move(progress); }
+
+  // Renders the song into `fileName` (relative names count from the song's folder). The four
+  // numbers are rows of the export choice tables; a row out of range counts as the default one.
+  // 0 when every file was written (or there was nothing to write), -1 when anything failed.
+  // Refused with -1 at once, writing and logging nothing, while the song is busy with a file or
+  // playing.
+  int ExportToWAV(const std::string& fileName, int samplingRate, int numChannels, int bitDepth,
+                  bool splitByInstrument, int humanizingValue);
+
+  // The timing deviation of the next step or tuplet hit at the current humanizing level, in
+  // seconds: 0 for "Machine", else 1 to the level's maximum in whole milliseconds, either sign.
+  float HumanizeDeviation();
+
+ private:
+  // Mixes and writes the file for one instrument (an index of the song's list) or for all (-1).
+  void RenderFile(int instrumentFilter);
+  // The sample picked last, at `startSeconds` after the start of the current pass.
+  void AddSampleToMix(int instrumentIndex, double startSeconds);
+
+  void WalkSequence();
+  double WalkPass(const TDrumPattern& pattern);
+  void PlaceHit(const TDrumInstrument& instrument, int instrumentIndex, int velocity,
+                double startSeconds);
+  int DeviationMilliseconds();
+  double Advance(double seconds);
+  bool SoundsLater(int entry) const;
+  void Encode(const std::string& fileName);
+  void RenderUpTo(TFrame frame);
+  void Report(TStage stage, double fraction);
+
+  TFrame FrameAt(double seconds) const;
+  std::string FullPath(const std::string& fileName) const;
+  std::string OutputName(int instrumentFilter) const;
+  bool IsSampleOfSong(const std::string& fileName) const;
+
+  TSong& Song;
+  TExportLog& Log;
+  TProgress Progress;
+
+  // One run.
+  std::string FileName;
+  int Result = 0;
+  int Rate = 44100;
+  int Channels = 2;
+  TSampleFormat Format = TSampleFormat::Float32;
+  int HumanizingMs = 0;
+  std::unique_ptr<TSampleCache> Cache;
+
+  // One file.
+  int Filter = -1;
+  bool Placing = false;  // second walk: hits go into the mixer
+  bool TooLong = false;
+  int Added = 0;
+  TFrame EndFrame = 0;       // where the last sample added ends
+  double SongPos = 0.0;      // start of the current pass, in seconds
+  double SongSeconds = 0.0;  // length of the sequence without humanizing, for progress
+  std::string PickedFileName;
+  float PickedGain = 0.0f;
+  std::unique_ptr<TOfflineMixer> Mixer;
+  std::unique_ptr<TWavWriter> Writer;
+  std::vector<float> Buffer;
+  bool WriteFailed = false;
+};
