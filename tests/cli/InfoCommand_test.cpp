@@ -1,0 +1,223 @@
+// `ruxbeat-cli info`: the JSON description of a song, the text summary, and the exit status
+// for every kind of failure.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A song file written field by field.
+class TSongBytes {
+ public:
+  TSongBytes& Raw(const std::string& bytes) {
+    Bytes += bytes;
+    return *this;
+  }
+  TSongBytes& Int(std::int32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      Bytes += static_cast<char>(static_cast<std::uint32_t>(value) >> shift & 0xFF);
+    }
+    return *this;
+  }
+  TSongBytes& Str(const std::string& text) {
+    return Int(static_cast<std::int32_t>(text.size())).Raw(text);
+  }
+  TSongBytes& Hit(int numHits, int patternLength, std::vector<int> velocities) {
+    Int(1).Int(numHits).Int(patternLength);
+    velocities.resize(9, 0);
+    for (int v : velocities) Int(v);
+    return *this;
+  }
+  void WriteTo(const fs::path& path) const { std::ofstream(path, std::ios::binary) << Bytes; }
+  std::string Bytes;
+};
+
+class InfoCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = fs::temp_directory_path() /
+             ("ruxbeat-cli-info-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(::getpid()));
+    fs::remove_all(Folder);
+    fs::create_directories(Folder / "kit");
+    fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kit" / "kick.wav");
+
+    // One instrument with a sample that is there and one that is not; a 90 bpm pattern with
+    // a single hit, a tuplet and a track without instrument; one entry played twice.
+    TSongBytes song;
+    song.Raw("RX10").Str("Caf\xE9").Int(1);
+    song.Str("Kick").Str("kit\\kick.wav").Str("gone.wav");
+    for (int slot = 2; slot < 10; ++slot) song.Str("");
+    song.Raw(std::string(1, '\0')).Int(80).Int(0x00FF8040).Int(36);
+    song.Int(1).Str("Verse").Int(90).Int(4).Int(16).Int(4).Int(2);
+    song.Int(0).Int(16).Hit(1, 1, {100}).Int(0).Int(0).Int(0).Hit(3, 2, {10, 20, 30});
+    for (int step = 5; step < 16; ++step) song.Int(0);
+    song.Int(-1).Int(16);
+    for (int step = 0; step < 16; ++step) song.Int(0);
+    song.Int(1).Int(0).Int(2);
+    Song = Folder / "my song.rx";
+    song.WriteTo(Song);
+  }
+  void TearDown() override { fs::remove_all(Folder); }
+
+  TRun Run(const std::vector<std::string>& args) const {
+    const fs::path out = Folder / "stdout.txt";
+    const fs::path err = Folder / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      std::vector<char*> argv = {const_cast<char*>(RUXBEAT_CLI)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(RUXBEAT_CLI, argv.data());
+      ::_exit(127);
+    }
+    TRun run;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadText(out);
+    run.Err = ReadText(err);
+    return run;
+  }
+
+  fs::path Folder;
+  fs::path Song;
+};
+
+QStringList Keys(const QJsonObject& object) {
+  QStringList keys = object.keys();
+  keys.sort();
+  return keys;
+}
+
+QJsonArray Ints(std::vector<int> values) {
+  QJsonArray array;
+  for (int v : values) array.append(v);
+  return array;
+}
+
+TEST_F(InfoCommand, JsonDescribesTheWholeSong) {
+  const TRun run = Run({"info", Song.string(), "--json"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  QJsonParseError error;
+  const QJsonObject song =
+      QJsonDocument::fromJson(QByteArray::fromStdString(run.Out), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << run.Out;
+
+  EXPECT_EQ(Keys(song), (QStringList{"instruments", "missingSamples", "name", "patterns",
+                                     "sequence", "totalPlaytime"}));
+  EXPECT_EQ(song["name"].toString(), QString::fromUtf8("Café"));
+
+  const QJsonObject kick = song["instruments"].toArray()[0].toObject();
+  EXPECT_EQ(Keys(kick),
+            (QStringList{"color", "midiNote", "name", "pickRandom", "samples", "volume"}));
+  EXPECT_EQ(kick["name"].toString(), "Kick");
+  EXPECT_EQ(kick["volume"].toInt(), 80);
+  EXPECT_EQ(kick["pickRandom"].toBool(true), false);
+  EXPECT_EQ(kick["color"].toDouble(), 0x00FF8040);
+  EXPECT_EQ(kick["midiNote"].toInt(), 36);
+  QJsonArray samples;
+  samples.append(QString::fromStdString((Folder / "kit" / "kick.wav").string()));
+  for (int slot = 1; slot < 10; ++slot) samples.append("");
+  EXPECT_EQ(kick["samples"].toArray(), samples);
+  EXPECT_EQ(song["missingSamples"].toArray(),
+            QJsonArray{QString::fromStdString((Folder / "gone.wav").string())});
+
+  const QJsonObject verse = song["patterns"].toArray()[0].toObject();
+  EXPECT_EQ(Keys(verse), (QStringList{"beatType", "beats", "duration", "name", "stepCount",
+                                      "stepsPerBeat", "tempo", "tracks"}));
+  EXPECT_EQ(verse["tempo"].toInt(), 90);
+  EXPECT_EQ(verse["stepCount"].toInt(), 16);
+  // Single-precision values as their shortest decimals.
+  EXPECT_EQ(verse["duration"].toDouble(), 2.6666667);
+  const QJsonArray tracks = verse["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 2);
+  EXPECT_EQ(tracks[0].toObject()["instrument"].toInt(), 0);
+  const QJsonArray hits = tracks[0].toObject()["hits"].toArray();
+  ASSERT_EQ(hits.size(), 2);  // the tuplet's second step is not listed
+  EXPECT_EQ(Keys(hits[0].toObject()),
+            (QStringList{"numHits", "patternLength", "step", "velocities"}));
+  EXPECT_EQ(hits[0].toObject()["step"].toInt(), 0);
+  EXPECT_EQ(hits[0].toObject()["velocities"].toArray(), Ints({100, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(hits[1].toObject()["step"].toInt(), 4);
+  EXPECT_EQ(hits[1].toObject()["numHits"].toInt(), 3);
+  EXPECT_EQ(hits[1].toObject()["patternLength"].toInt(), 2);
+  EXPECT_EQ(hits[1].toObject()["velocities"].toArray(), Ints({10, 20, 30, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tracks[1].toObject()["instrument"].toInt(), -1);
+  EXPECT_TRUE(tracks[1].toObject()["hits"].toArray().isEmpty());
+
+  const QJsonObject entry = song["sequence"].toArray()[0].toObject();
+  EXPECT_EQ(Keys(entry), (QStringList{"pattern", "playtime", "repeats"}));
+  EXPECT_EQ(entry["repeats"].toInt(), 2);
+  EXPECT_EQ(entry["playtime"].toDouble(), 5.3333335);
+  EXPECT_EQ(song["totalPlaytime"].toDouble(), 5.3333335);
+}
+
+TEST_F(InfoCommand, TextSummaryWithTheMissingSamplesOnStderr) {
+  const TRun run = Run({"info", Song.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Song \"Café\""), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("x...T-.........."), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Err,
+            "Failed to load the following samples: \n\n" + (Folder / "gone.wav").string() + "\n");
+}
+
+TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
+  std::ofstream(Folder / "sound.rx", std::ios::binary) << "RIFF\x24\0\0\0WAVE";
+  std::ofstream(Folder / "cut.rx", std::ios::binary) << ReadText(Song).substr(0, 30);
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;  // the start of stderr
+  };
+  const std::vector<TCase> cases = {
+      {{"info", (Folder / "sound.rx").string()}, 1, "Failed to load file!\n"},
+      {{"info", (Folder / "cut.rx").string(), "--json"},
+       1,
+       (Folder / "cut.rx").string() +
+           ": instrument count 1 at byte 12 is more than the rest of the file holds\n"},
+      {{"info", (Folder / "none.rx").string()},
+       1,
+       "Cannot open " + (Folder / "none.rx").string() + ": No such file or directory"},
+      {{"info"}, 2, "Usage: ruxbeat-cli info SONG.rx [--json]"},
+      {{"info", Song.string(), "other.rx"}, 2, "Usage:"},
+      {{"info", Song.string(), "--yaml"}, 2, "Usage:"},
+  };
+  for (const TCase& c : cases) {
+    const TRun run = Run(c.Args);
+    EXPECT_EQ(run.Status, c.Status) << c.Err;
+    EXPECT_EQ(run.Err.rfind(c.Err, 0), 0u) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+}  // namespace
