@@ -1,0 +1,234 @@
+// What an export writes, asks and logs: files, split files, refusals and failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ExportFixture.h"
+#include "audio/ScriptedPrompt.h"
+#include "export/WavExporter.h"
+
+using namespace export_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+std::string Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A song of one 2-second pattern (120 bpm, 16 sixteenths) with a track per instrument; track i
+// plays at steps i and i + 8.
+class WavExporterFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Kick = Folder.File("kick.wav");
+    Snare = Folder.File("snare.wav");
+    WriteClick(Kick, 44100);
+    WriteClick(Snare, 44100, 64);
+    AddInstrument(Song, "Kick", Kick);
+    AddInstrument(Song, "Snare", Snare);
+    TDrumPattern& pattern = AddPattern(Song, 120, 16, 4, 4, {0, 1});
+    for (int t = 0; t < 2; ++t) {
+      pattern.SetTrackSingleHit(t, t, 127);
+      pattern.SetTrackSingleHit(t, t + 8, 127);
+    }
+    Song.InsertSequenceEntry(0, 0, 1);
+  }
+
+  int Export(bool split, int humanizing = 0) {
+    return Exporter.ExportToWAV(Out, 0, 1, 1, split, humanizing);
+  }
+
+  TTempFolder Folder;
+  std::string Kick, Snare;
+  std::string Out = Folder.File("song.wav");
+  TSong Song;
+  TMemoryLog Log;
+  TWavExporter Exporter{Song, Log};
+};
+
+TEST_F(WavExporterFiles, ASuccessLogsTheSettingsAndEveryStep) {
+  std::vector<std::pair<TWavExporter::TStage, double>> progress;
+  Exporter.SetProgress(
+      [&](TWavExporter::TStage stage, double f) { progress.emplace_back(stage, f); });
+  ASSERT_EQ(Exporter.ExportToWAV(Out, 1, 0, 0, false, 1), 0);
+  EXPECT_EQ(Log.Lines,
+            (TLines{"Starting export to WAV file at 48000 Hz, Mono, 16bit",
+                    "Output to single file for all instruments", "Humanizing level: Near perfect",
+                    "Song total playtime: 0:00:02", "Mixing channels...OK",
+                    "Encoding audio file...OK", "Export to WAV file successful!"}));
+  EXPECT_EQ(Log.Opened, 1);
+  EXPECT_EQ(Log.Closed, 1);
+  EXPECT_FALSE(Song.FileBusy);
+  const TWavContent wav = ReadWav(Out);
+  EXPECT_EQ(wav.Rate, 48000);
+  EXPECT_EQ(wav.Channels, 1);
+  EXPECT_FALSE(wav.Float);
+  // The last hit is on the 10th step, moved by up to 1 ms per step before it; its sample,
+  // resampled to 48 kHz, rings out for about 70 frames.
+  EXPECT_NEAR(wav.Frames(), 9 * 6000 + 70, 9 * 48 + 16);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front().first, TWavExporter::TStage::Mixing);
+  EXPECT_EQ(progress.back(), std::make_pair(TWavExporter::TStage::Encoding, 1.0));
+}
+
+TEST_F(WavExporterFiles, RowsOutOfRangeCountAsTheDefaultRows) {
+  ASSERT_EQ(Exporter.ExportToWAV(Out, 4, -1, 7, false, 5), 0);
+  EXPECT_EQ(Log.Lines[0], "Starting export to WAV file at 44100 Hz, Stereo, 32bit");
+  EXPECT_EQ(Log.Lines[2], "Humanizing level: Machine");
+  const TWavContent wav = ReadWav(Out);
+  EXPECT_EQ(wav.Rate, 44100);
+  EXPECT_EQ(wav.Channels, 2);
+  EXPECT_TRUE(wav.Float);
+}
+
+// Every failing hit logs its own line; the first failure fails the rest of the run, so later
+// files of a split export are mixed but not written.
+TEST_F(WavExporterFiles, AMissingSampleFailsTheRunWithALinePerHit) {
+  fs::remove(Kick);
+  EXPECT_EQ(Export(false), -1);
+  EXPECT_EQ(Log.Lines,
+            (TLines{"Starting export to WAV file at 44100 Hz, Stereo, 32bit",
+                    "Output to single file for all instruments", "Humanizing level: Machine",
+                    "Song total playtime: 0:00:02", "Mixing channels...",
+                    "Sample file not found: " + Kick, "Sample file not found: " + Kick + "failed!",
+                    "Export to WAV file failed!"}));
+  EXPECT_FALSE(fs::exists(Out));
+
+  Log.Lines.clear();
+  EXPECT_EQ(Export(true), -1);
+  EXPECT_EQ(
+      TLines(Log.Lines.begin() + 4, Log.Lines.end()),
+      (TLines{"Mixing channels for instrument Kick...", "Sample file not found: " + Kick,
+              "Sample file not found: " + Kick + "failed!",
+              "Mixing channels for instrument Snare...failed!", "Export to WAV file failed!"}));
+  EXPECT_FALSE(fs::exists(Folder.File("song Snare.wav")));
+}
+
+TEST_F(WavExporterFiles, SplitExportWritesOneFilePerUsedInstrument) {
+  AddInstrument(Song, "Cowbell", Kick);  // used by no track
+  // A "/" in a name must not lead the file into another folder.
+  Song.Instruments[1]->Name = "Snare/Rim";
+  ASSERT_EQ(Export(true), 0);
+  EXPECT_EQ(TLines(Log.Lines.begin() + 1, Log.Lines.end()),
+            (TLines{"Output to one file per instrument", "Humanizing level: Machine",
+                    "Song total playtime: 0:00:02", "Mixing channels for instrument Kick...OK",
+                    "Encoding audio file for instrument Kick...OK",
+                    "Mixing channels for instrument Snare/Rim...OK",
+                    "Encoding audio file for instrument Snare/Rim...OK",
+                    "Mixing channels for instrument Cowbell...OK",
+                    "Encoding audio file for instrument Cowbell...nothing to encode!",
+                    "Export to WAV file successful!"}));
+  const int step = 5512;  // a sixteenth at 120 bpm, 44.1 kHz: 5512.5 frames
+  const std::vector<TSpike> kick = Spikes(ReadWav(Folder.File("song Kick.wav")));
+  ASSERT_EQ(kick.size(), 2u);
+  EXPECT_EQ(kick[0].Frame, 0);
+  EXPECT_EQ(kick[1].Frame, 8 * step + 4);
+  const std::vector<TSpike> snare = Spikes(ReadWav(Folder.File("song Snare_Rim.wav")));
+  ASSERT_EQ(snare.size(), 2u);
+  EXPECT_EQ(snare[0].Frame, step + 1);  // 5512.5 rounds away from zero
+  EXPECT_EQ(snare[1].Frame, 9 * step + 5);
+  EXPECT_FALSE(fs::exists(Out));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path), fs::directory_iterator()), 4);
+}
+
+TEST_F(WavExporterFiles, AnEmptySequenceWritesNothingAndSucceeds) {
+  Song.ClearSequence();
+  EXPECT_EQ(Export(false), 0);
+  EXPECT_EQ(TLines(Log.Lines.begin() + 3, Log.Lines.end()),
+            (TLines{"Song total playtime: 0:00:00", "Mixing channels...OK",
+                    "Encoding audio file...nothing to encode!", "Export to WAV file successful!"}));
+  EXPECT_FALSE(fs::exists(Out));
+}
+
+TEST_F(WavExporterFiles, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
+  std::ofstream(Out) << "keep me";
+  {
+    TScriptedPrompt prompt({TPromptAnswer::No});
+    EXPECT_EQ(Export(false), -1);
+    ASSERT_EQ(prompt.Questions().size(), 1u);
+    EXPECT_EQ(prompt.Questions()[0].Text,
+              "File " + Out + " exists already. Do you want to overwrite it?");
+    EXPECT_EQ(prompt.Questions()[0].Icon, TPromptIcon::Warning);
+    EXPECT_EQ(prompt.Questions()[0].Buttons, TPromptButtons::YesNo);
+  }
+  EXPECT_EQ(TLines(Log.Lines.end() - 2, Log.Lines.end()),
+            (TLines{"Encoding audio file...", "Export to WAV file failed!"}));
+  EXPECT_EQ(Content(Out), "keep me");
+
+  TScriptedPrompt prompt({TPromptAnswer::Yes});
+  Log.Lines.clear();
+  EXPECT_EQ(Export(false), 0);
+  EXPECT_EQ(Spikes(ReadWav(Out)).size(), 4u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path), fs::directory_iterator()), 3);
+}
+
+TEST_F(WavExporterFiles, ASampleOfTheSongIsNeverOverwritten) {
+  TScriptedPrompt prompt({TPromptAnswer::Yes});
+  const std::string before = Content(Snare);
+  EXPECT_EQ(Exporter.ExportToWAV(Snare, 0, 1, 1, false, 0), -1);
+  EXPECT_EQ(TLines(Log.Lines.end() - 3, Log.Lines.end()),
+            (TLines{"Encoding audio file...", "Not overwriting a sample file of the song: " + Snare,
+                    "Export to WAV file failed!"}));
+  EXPECT_TRUE(prompt.Questions().empty());
+  EXPECT_EQ(Content(Snare), before);
+}
+
+TEST_F(WavExporterFiles, AnUnwritableFolderFailsTheEncoding) {
+  Out = Folder.File("missing/song.wav");
+  EXPECT_EQ(Export(false), -1);
+  EXPECT_EQ(TLines(Log.Lines.end() - 2, Log.Lines.end()),
+            (TLines{"Encoding audio file...failed!", "Export to WAV file failed!"}));
+  EXPECT_FALSE(fs::exists(Folder.Path / "missing"));
+}
+
+// While a file operation runs or the song plays, nothing happens and -1 tells the caller so.
+TEST_F(WavExporterFiles, BusyOrPlayingSongsAreRefused) {
+  Song.FileBusy = true;
+  EXPECT_EQ(Export(false), -1);
+  EXPECT_TRUE(Song.FileBusy);
+  Song.FileBusy = false;
+  Song.Playing = true;
+  EXPECT_EQ(Export(false), -1);
+  Song.Playing = false;
+  EXPECT_TRUE(Log.Lines.empty());
+  EXPECT_EQ(Log.Opened, 0);
+  EXPECT_FALSE(fs::exists(Out));
+}
+
+// Whether a hit fails depends on the slot picked at random: the mix must write exactly the
+// choices it checked, or a run that logged no failure could still fail while writing.
+TEST_F(WavExporterFiles, TheFileHoldsTheRandomChoicesThatWereChecked) {
+  const std::string gone = Folder.File("gone.wav");
+  WriteClick(gone, 44100);
+  ASSERT_EQ(Song.Instruments[0]->LoadSample(1, gone), 0);
+  fs::remove(gone);
+  int failed = 0;
+  for (int run = 0; run < 40; ++run) {
+    Log.Lines.clear();
+    fs::remove(Out);
+    const int result = Export(false);
+    const bool missing =
+        std::any_of(Log.Lines.begin(), Log.Lines.end(), [&](const std::string& line) {
+          return line.starts_with("Sample file not found: " + gone);
+        });
+    failed += missing;
+    ASSERT_EQ(result, missing ? -1 : 0) << run;
+    ASSERT_EQ(Log.Lines.back(),
+              missing ? "Export to WAV file failed!" : "Export to WAV file successful!");
+    // A failure shows while mixing; nothing is encoded after it.
+    ASSERT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), "Encoding audio file...OK"),
+              missing ? 0 : 1);
+    ASSERT_EQ(fs::exists(Out), !missing);
+  }
+  // Both kick hits find the remaining sample in a quarter of the runs.
+  EXPECT_GT(failed, 0);
+  EXPECT_LT(failed, 40);
+}
+
+}  // namespace
