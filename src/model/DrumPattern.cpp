@@ -25,24 +25,18 @@ bool TDrumPattern::IsPlaying() const {
 
 void TDrumPattern::SetTempo(int tempo) {
   if (tempo < MinTempo || tempo > MaxTempo) return;
-  if (Playing) {
-    StopClock();
-    Tempo = tempo;
-    StartClock(-1, true);
-  } else {
-    Tempo = tempo;
-  }
+  // Restart only a clock this call stopped: one that stopped itself meanwhile (its last pass
+  // ended, the song moved on) must stay stopped.
+  const bool restart = StopClock();
+  Tempo = tempo;
+  if (restart) StartClock(-1, true);
 }
 
 void TDrumPattern::SetBeatType(int beatType) {
   if (beatType != 1 && beatType != 2 && beatType != 4 && beatType != 8 && beatType != 16) return;
-  if (Playing) {
-    StopClock();
-    BeatType = beatType;
-    StartClock(-1, true);
-  } else {
-    BeatType = beatType;
-  }
+  const bool restart = StopClock();
+  BeatType = beatType;
+  if (restart) StartClock(-1, true);
 }
 
 void TDrumPattern::SetBeats(int beats) {

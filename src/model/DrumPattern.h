@@ -2,8 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/PeriodicTimer.h"
 #include "audio/Persistent.h"
@@ -23,9 +28,11 @@ class TDrumPattern : public TPersistent {
 
   std::string Name = "New Drum Pattern";
   int TrackCount = 0;
-  int Tempo = 120;  // beats per minute
+  // Tempo and BeatType are read by the step clock, which the song may start on the timer
+  // thread while the user interface changes them.
+  std::atomic<int> Tempo{120};  // beats per minute
   int Beats = 4;
-  int BeatType = 16;  // 1, 2, 4, 8 or 16: a step lasts 4 / BeatType of a beat
+  std::atomic<int> BeatType{16};  // 1, 2, 4, 8 or 16: a step lasts 4 / BeatType of a beat
   int StepsPerBeat = 4;
 
   // Step clock. The flags and counters are written by the timer thread while the user
@@ -33,8 +40,8 @@ class TDrumPattern : public TPersistent {
   std::unique_ptr<TPeriodicTimer> Timer;
   std::atomic<bool> Playing{false};
   std::atomic<bool> InTick{false};
-  std::atomic<int> Position{0};  // the step played next; the editor's play cursor
-  int RepeatsToPlay = 0;         // 0 = endless
+  std::atomic<int> Position{0};       // the step played next; the editor's play cursor
+  std::atomic<int> RepeatsToPlay{0};  // 0 = endless
   std::atomic<int> RepeatsPlayed{0};
   std::atomic<bool> Finished{false};
 
@@ -53,6 +60,10 @@ class TDrumPattern : public TPersistent {
   int StepCount() const { return Beats * StepsPerBeat; }
   // Milliseconds per step, unrounded.
   double StepDuration() const;
+  // The step clock's period: StepDuration rounded to whole milliseconds, halves to even
+  // (tempo 240 with sixteenth steps: 62.5 -> 62 ms).
+  int ClockPeriod() const { return ClockPeriodFor(Tempo, BeatType); }
+  static int ClockPeriodFor(int tempo, int beatType);
   // Seconds for one pass, in single precision.
   float Duration() const;
   // The step clock or any track's tuplet clock runs.
@@ -81,9 +92,12 @@ class TDrumPattern : public TPersistent {
   // Sounds the track's instrument once (previewing); -1 when the track has none.
   int PlayTrackInstrument(int track, int velocity);
 
-  // Step clock (real-time playback).
+  // Step clock (real-time playback). StartClock plays the step at once (due now, or inside a
+  // timer tick at that tick's due time) and then one step per period on that grid.
   void StartClock(int repeats, bool resume);
-  void StopClock();
+  // Stops the step clock and every tuplet clock of the pattern. Returns once no tick of the
+  // pattern runs on another thread; true when this call stopped a running clock.
+  bool StopClock();
   void ClockTick();
   // Plays one track at one step: -1 when there is no instrument or no hit there, else 0.
   int PlayStep(int track, int step);
@@ -94,6 +108,20 @@ class TDrumPattern : public TPersistent {
 
  private:
   bool ValidTrack(int track) const { return track >= 0 && track < TrackCount; }
+  // One tick of the run `generation`, its hits due at `due`.
+  void Tick(TClockTime due, std::uint64_t generation);
+  void EndTick();
+  bool IsRun(std::uint64_t generation);
+  int PlayStepAt(int track, int step, TClockTime due);
   void ResizeTracks(int oldStepCount);
   void MoveTrackContents(int from, int to);
+
+  // Guards Playing, Timer and the tick bookkeeping below; never held while waiting or while
+  // calling out, so ticks, stops and event handlers on any thread cannot deadlock on it.
+  std::mutex ClockMutex;
+  std::condition_variable TickDone;
+  // One entry per tick in progress, naming its thread. A finishing tick stays here until its
+  // OnFinished handler returns, after InTick is already down.
+  std::vector<std::thread::id> TickThreads;
+  std::uint64_t ClockGeneration = 0;  // one per start: a tick of an older run plays nothing
 };

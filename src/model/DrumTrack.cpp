@@ -15,6 +15,11 @@ void TDrumTrack::FreeSlots(int first, int last) {
 }
 
 int TDrumTrack::ClearStep(int step) {
+  std::lock_guard lock(HitMutex);
+  return ClearStepLocked(step);
+}
+
+int TDrumTrack::ClearStepLocked(int step) {
   if (step < 0 || step > StepCount - 1) return -1;
   const TDrumHit* hit = Hits[step].get();
   if (!hit) return 0;
@@ -22,7 +27,8 @@ int TDrumTrack::ClearStep(int step) {
     Hits[step].reset();
     return 0;
   }
-  // The tuplet clock may be reading this tuplet: stop it before anything is freed.
+  // The tuplet clock may be playing this tuplet: stop it before anything is freed. Its ticks
+  // take no hit lock, so waiting for one here cannot deadlock.
   StopTuplet();
   int head = step;
   if (!hit->IsTuplet()) {
@@ -39,10 +45,15 @@ int TDrumTrack::ClearStep(int step) {
 }
 
 int TDrumTrack::SetSingleHit(int step, int velocity) {
+  std::lock_guard lock(HitMutex);
+  return SetSingleHitLocked(step, velocity);
+}
+
+int TDrumTrack::SetSingleHitLocked(int step, int velocity) {
   if (step < 0 || step > StepCount - 1 || velocity < 0 || velocity > TDrumHit::MaxVelocity) {
     return -1;
   }
-  ClearStep(step);
+  ClearStepLocked(step);
   if (velocity == 0) return 0;
   auto hit = std::make_unique<TDrumHit>();
   hit->Velocities[0] = velocity;
@@ -51,12 +62,18 @@ int TDrumTrack::SetSingleHit(int step, int velocity) {
 }
 
 int TDrumTrack::SetTuplet(int step, int numHits, int patternLength, const TVelocities& velocities) {
+  std::lock_guard lock(HitMutex);
+  return SetTupletLocked(step, numHits, patternLength, velocities);
+}
+
+int TDrumTrack::SetTupletLocked(int step, int numHits, int patternLength,
+                                const TVelocities& velocities) {
   // A span above 8 would leave continuation slots the head does not claim.
   if (step < 0 || numHits < 2 || numHits > TDrumHit::MaxNumHits || patternLength < 1 ||
       patternLength > TDrumHit::MaxPatternLength || step > StepCount - patternLength) {
     return -1;
   }
-  ClearStep(step);
+  ClearStepLocked(step);
   auto head = std::make_unique<TDrumHit>();
   head->SetNumHits(numHits);
   head->SetPatternLength(patternLength);
@@ -67,7 +84,7 @@ int TDrumTrack::SetTuplet(int step, int numHits, int patternLength, const TVeloc
   Hits[step] = std::move(head);
   for (int i = 1; i < patternLength; ++i) {
     // Removes whole any tuplet starting inside the span, even where it reaches beyond it.
-    ClearStep(step + i);
+    ClearStepLocked(step + i);
     auto continuation = std::make_unique<TDrumHit>();
     continuation->TupletStart = step;
     Hits[step + i] = std::move(continuation);
@@ -76,22 +93,25 @@ int TDrumTrack::SetTuplet(int step, int numHits, int patternLength, const TVeloc
 }
 
 int TDrumTrack::SetHit(int step, const TDrumHit& hit) {
+  std::lock_guard lock(HitMutex);
   const int result = hit.IsTuplet()
-                         ? SetTuplet(step, hit.NumHits, hit.PatternLength, hit.Velocities)
-                         : SetSingleHit(step, hit.Velocities[0]);
+                         ? SetTupletLocked(step, hit.NumHits, hit.PatternLength, hit.Velocities)
+                         : SetSingleHitLocked(step, hit.Velocities[0]);
   return result == 0 ? 0 : -1;
 }
 
 int TDrumTrack::SetStepCount(int count) {
   if (count < 0 || count > MaxSteps) return -1;
+  std::lock_guard lock(HitMutex);
   if (count < StepCount) {
-    for (int s = count; s < StepCount; ++s) ClearStep(s);
+    for (int s = count; s < StepCount; ++s) ClearStepLocked(s);
   }
   StepCount = count;
   return 0;
 }
 
 void TDrumTrack::ClearHits() {
+  std::lock_guard lock(HitMutex);
   StopTuplet();
   FreeSlots(0, StepCount - 1);
 }

@@ -11,6 +11,8 @@ TSong::TSong() {
 }
 
 TSong::~TSong() {
+  // The owner stops playback first; should it not, no tick may outlive the song it advances.
+  Stop();
   Patterns.Clear();
   Instruments.Clear();
 }

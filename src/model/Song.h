@@ -2,7 +2,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/DrumInstruments.h"
 #include "audio/Persistent.h"
@@ -30,7 +34,7 @@ class TSong : public TPersistent {
   // written by the timer thread while the user interface reads them.
   std::atomic<int> SequencePosition{0};
   std::atomic<bool> InAdvance{false};
-  bool Looped = false;
+  std::atomic<bool> Looped{false};
   std::atomic<int> PlayedPattern{0};  // the pattern played alone
   std::atomic<bool> Playing{false};
   std::atomic<bool> SongMode{false};  // the whole song plays, not one pattern
@@ -89,7 +93,8 @@ class TSong : public TPersistent {
   int SaveToFile(const std::string& fileName);
   int LoadFromFile(const std::string& fileName);
 
-  // Transport (real-time playback).
+  // Transport (real-time playback). Starting while playing, or with nothing to play, does
+  // nothing. After Stop returns no clock of the song runs, whichever thread calls it.
   void PlaySong(bool resume);
   void PlayPattern(int index, bool resume);
   void Stop();
@@ -103,4 +108,17 @@ class TSong : public TPersistent {
 
  private:
   void InsertEntry(int index, SequenceEntry entry);
+
+  // Transport serialization (see SongTransport.cpp).
+  void WaitForTransport(std::unique_lock<std::mutex>& lock);
+  void BeginTransportWork();
+  void EndTransportWork();
+  bool Active() const { return Playing && !Stopping; }
+  void StartEntry(int index);
+
+  std::mutex TransportMutex;
+  std::condition_variable TransportIdle;
+  // One entry per advance or stop in progress outside TransportMutex, naming its thread.
+  std::vector<std::thread::id> TransportWork;
+  bool Stopping = false;  // a stop is taking the clocks down; Playing is still true
 };
