@@ -54,6 +54,10 @@ void TSong::PlaySong(bool resume) {
     SongMode = true;
   }
   DoPlaybackStart();
+  {
+    std::lock_guard lock(TransportMutex);
+    if (!Active()) return;  // a handler of OnPlaybackStart stopped playback
+  }
   int position = SequencePosition;
   // A resume from SequenceLength (accepted by SetSequencePosition) starts over at entry 0.
   if (!resume || position < 0 || position > SequenceLength - 1) position = 0;
