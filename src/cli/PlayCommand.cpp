@@ -1,0 +1,255 @@
+// `ruxbeat-cli play SONG.rx [--pattern N] [--loop] [--resume]`: plays the song sequence, or one
+// pattern, in real time through the audio output until it ends or Ctrl+C, showing where it is.
+// With RUXBEAT_AUDIO_DEVICE=capture:OUT.wav it records what it played.
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioStartup.h"
+#include "cli/CliSong.h"
+#include "cli/Command.h"
+#include "engine/AudioEngine.h"
+#include "model/RuxbeatGlobal.h"
+#include "model/Song.h"
+
+namespace {
+
+constexpr const char* Usage = "play SONG.rx [--pattern N] [--loop] [--resume]";
+
+// How often the status line is redrawn, and how soon Ctrl+C is noticed.
+constexpr std::chrono::milliseconds RefreshPeriod{100};
+// After the natural end the last hits still ring; the output is closed when they are done.
+constexpr std::chrono::seconds LongestRingOut{10};
+
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void OnInterrupt(int) {
+  gInterrupted.store(true);
+}
+
+struct TPlayArgs {
+  std::string SongFile;
+  std::optional<int> Pattern;
+  bool Loop = false;
+  bool Resume = false;
+};
+
+std::optional<TPlayArgs> Parse(const std::vector<std::string>& args) {
+  TPlayArgs result;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--loop" && !result.Loop) {
+      result.Loop = true;
+    } else if (arg == "--resume" && !result.Resume) {
+      result.Resume = true;
+    } else if (arg == "--pattern" && !result.Pattern && i + 1 < args.size()) {
+      const std::string& text = args[++i];
+      int value = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+      result.Pattern = value;
+    } else if (!arg.empty() && arg[0] != '-' && result.SongFile.empty()) {
+      result.SongFile = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (result.SongFile.empty()) return std::nullopt;
+  return result;
+}
+
+// What the song reports from the timer thread, handed to the main thread, which does all the
+// printing. The handlers only note and notify: they never block the clocks.
+class TPlaybackNews {
+ public:
+  void EntryChanged(int position) {
+    std::lock_guard lock(Mutex);
+    Entries.push_back(position);
+    Changed.notify_all();
+  }
+  void Stopped() {
+    std::lock_guard lock(Mutex);
+    HasStopped = true;
+    Changed.notify_all();
+  }
+
+  // Waits up to `timeout` for news; returns the entries started since the last call.
+  std::vector<int> Wait(std::chrono::milliseconds timeout, bool& stopped) {
+    std::unique_lock lock(Mutex);
+    Changed.wait_for(lock, timeout, [this] { return HasStopped || !Entries.empty(); });
+    stopped = HasStopped;
+    std::vector<int> entries;
+    entries.swap(Entries);
+    return entries;
+  }
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::vector<int> Entries;
+  bool HasStopped = false;
+};
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string PatternText(const TSong& song, int index) {
+  return "pattern " + std::to_string(index) + " " + Quoted(song.Patterns[index]->Name);
+}
+
+// Where playback is: the entry (song mode), the pattern, the step about to sound, the time.
+std::string StatusLine(const TSong& song, bool songMode, int patternIndex, double elapsed,
+                       const std::string& total) {
+  std::string line;
+  if (songMode) {
+    const int entry = song.SequencePosition;
+    if (entry < 0 || entry >= song.SequenceLength) return line;
+    patternIndex = song.Sequence[entry].PatternIndex;
+    line = "Entry " + std::to_string(entry + 1) + "/" + std::to_string(song.SequenceLength) + "  ";
+  }
+  if (patternIndex < 0 || patternIndex >= song.PatternCount()) return line;
+  const TDrumPattern& pattern = *song.Patterns[patternIndex];
+  line += "Pattern " + std::to_string(patternIndex) + " " + Quoted(pattern.Name) + "  Step " +
+          std::to_string(pattern.Position + 1) + "/" + std::to_string(pattern.StepCount()) + "  " +
+          FormatPlaytime(elapsed) + " / " + total;
+  return line;
+}
+
+void WaitForRingOut() {
+  TAudioEngine& engine = TAudioEngine::Instance();
+  const auto latency = std::chrono::duration<double>(static_cast<double>(engine.LatencyFrames()) /
+                                                     engine.SampleRate());
+  const auto giveUp = std::chrono::steady_clock::now() + LongestRingOut;
+  // Hits scheduled just before the end start one output latency later.
+  std::this_thread::sleep_for(latency + RefreshPeriod);
+  while (engine.ActiveVoices() > 0 && std::chrono::steady_clock::now() < giveUp &&
+         !gInterrupted.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+int PlaySong(TSong& song, const TPlayArgs& args) {
+  const bool songMode = !args.Pattern;
+  if (songMode && song.SequenceLength == 0) {
+    std::fprintf(stderr, "play: the song sequence is empty: there is nothing to play\n");
+    return 1;
+  }
+  if (!songMode && *args.Pattern >= song.PatternCount()) {
+    std::fprintf(stderr, "play: the song has %d patterns (0 to %d); there is no pattern %d\n",
+                 song.PatternCount(), song.PatternCount() - 1, *args.Pattern);
+    return 2;
+  }
+
+  TPlaybackNews news;
+  song.OnSequencePositionChange.Set([&news](TSong& s) { news.EntryChanged(s.SequencePosition); });
+  song.OnPlaybackStop.Set([&news](TSong&) { news.Stopped(); });
+  song.SetLooped(args.Loop);
+
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const double totalSeconds =
+      songMode ? song.TotalPlaytime() : song.Patterns[*args.Pattern]->Duration();
+  const std::string total = FormatPlaytime(totalSeconds) + (args.Loop ? " (looped)" : "");
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  gInterrupted.store(false);
+  sigaction(SIGINT, &action, &previous);
+
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  if (songMode) {
+    song.PlaySong(args.Resume);
+  } else {
+    if (!terminal) {
+      std::printf("Playing %s%s\n", PatternText(song, *args.Pattern).c_str(),
+                  args.Loop ? ", looped" : "");
+      std::fflush(stdout);
+    }
+    song.PlayPattern(*args.Pattern, args.Resume);
+  }
+
+  bool stopped = false;
+  bool interrupted = false;
+  while (!stopped) {
+    const std::vector<int> entries = news.Wait(RefreshPeriod, stopped);
+    if (gInterrupted.load() && !interrupted) {
+      interrupted = true;
+      song.Stop();
+      continue;
+    }
+    if (terminal) {
+      if (!stopped) {
+        std::printf(
+            "\r\033[K%s",
+            StatusLine(song, songMode, args.Pattern.value_or(-1), elapsed(), total).c_str());
+        std::fflush(stdout);
+      }
+    } else {
+      for (int entry : entries) {
+        if (entry < 0 || entry >= song.SequenceLength) continue;
+        const SequenceEntry& e = song.Sequence[entry];
+        std::printf("Entry %d/%d: %s x%d at %s\n", entry + 1, song.SequenceLength,
+                    PatternText(song, e.PatternIndex).c_str(), e.Repeats,
+                    FormatPlaytime(elapsed()).c_str());
+      }
+      std::fflush(stdout);
+    }
+  }
+  if (!interrupted) WaitForRingOut();
+  sigaction(SIGINT, &previous, nullptr);
+
+  if (terminal) std::printf("\r\033[K");
+  std::printf("%s after %s\n", interrupted ? "Stopped" : "Finished",
+              FormatPlaytime(elapsed()).c_str());
+  std::fflush(stdout);
+  song.OnSequencePositionChange.Clear();
+  song.OnPlaybackStop.Clear();
+  return 0;
+}
+
+int Play(const std::vector<std::string>& argList) {
+  const std::optional<TPlayArgs> args = Parse(argList);
+  if (!args) {
+    std::fprintf(stderr, "Usage: ruxbeat-cli %s\n", Usage);
+    return 2;
+  }
+  // The output first: loaded samples are decoded for its rate.
+  if (!InitAudio()) return 1;
+  int result = 0;
+  {
+    TSong song;
+    const TCliSongLoad load = LoadCliSong(song, args->SongFile);
+    if (!load.Loaded) {
+      std::fprintf(stderr, "%s\n", load.Error.c_str());
+      result = 1;
+    } else {
+      for (const std::string& path : load.MissingSamples)
+        std::fprintf(stderr, "play: sample not found: %s\n", path.c_str());
+      result = PlaySong(song, *args);
+    }
+  }  // the song frees its samples here, before the output closes
+  // Closing the output completes a capture file.
+  TAudioEngine::Instance().Free();
+  return result;
+}
+
+const TCliRegistration Registration({"play", Usage, Play});
+
+}  // namespace
