@@ -1,0 +1,177 @@
+// `ruxbeat-cli play`: a pattern of the demo song recorded through the capture device, the song
+// stopped by Ctrl+C with its recording completed, and the exit status of every failure.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path DemoSong = fs::path(RUXBEAT_DEMO_KIT_DIR).parent_path() / "demo" / "demo.rx";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t Le(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// The samples of a captured file (32-bit float, interleaved stereo); empty if it is not one.
+std::vector<float> CapturedSamples(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  std::vector<float> samples;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return samples;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::uint32_t size = Le(bytes, at + 4);
+    if (bytes.compare(at, 4, "data") == 0 && at + 8 + size <= bytes.size()) {
+      samples.resize(size / sizeof(float));
+      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * sizeof(float));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+float Peak(const std::vector<float>& samples) {
+  float peak = 0;
+  for (float s : samples) peak = std::max(peak, std::abs(s));
+  return peak;
+}
+
+class PlayCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = fs::temp_directory_path() /
+             ("ruxbeat-cli-play-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(::getpid()));
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    ASSERT_TRUE(fs::exists(DemoSong)) << DemoSong;
+  }
+  void TearDown() override { fs::remove_all(Folder); }
+
+  // Starts the command with stdout and stderr in files (not a terminal) and the given device.
+  pid_t Start(const std::vector<std::string>& args, const std::string& device) const {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int o = ::open((Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = ::open((Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(in, 0);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::setenv("RUXBEAT_AUDIO_DEVICE", device.c_str(), 1);
+      std::vector<char*> argv = {const_cast<char*>(RUXBEAT_CLI), const_cast<char*>("play")};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(RUXBEAT_CLI, argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  // The exit status, or -1 when the command had to be killed after a generous time.
+  static int Wait(pid_t pid) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Run(const std::vector<std::string>& args, const std::string& device = "null") const {
+    return Wait(Start(args, device));
+  }
+  std::string Out() const { return ReadText(Folder / "stdout.txt"); }
+  std::string Err() const { return ReadText(Folder / "stderr.txt"); }
+
+  fs::path Folder;
+};
+
+}  // namespace
+
+TEST_F(PlayCommand, APatternPlaysOnceIntoTheCapture) {
+  const fs::path wav = Folder / "out.wav";
+  ASSERT_EQ(Run({DemoSong.string(), "--pattern", "4"}, "capture:" + wav.string()), 0) << Err();
+  const std::string out = Out();
+  EXPECT_TRUE(out.starts_with("Playing pattern 4 \"Shuffle 3/4\"\nFinished after 0:00:0")) << out;
+  const std::vector<float> samples = CapturedSamples(wav);
+  // The 1.5 s pattern was heard, and the file was completed when the output closed.
+  EXPECT_GT(samples.size(), 2u * 44100u * 3u / 2u);
+  EXPECT_GT(Peak(samples), 0.1f);
+}
+
+TEST_F(PlayCommand, CtrlCStopsTheSongAndCompletesTheCapture) {
+  const fs::path wav = Folder / "out.wav";
+  const pid_t pid = Start({DemoSong.string(), "--loop"}, "capture:" + wav.string());
+  // Off a terminal it reports each entry as it starts; the first means playback runs. Then let
+  // a second of it reach the recording (stereo float: 352800 bytes a second).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto recorded = [&wav] {
+    std::error_code error;
+    const auto size = fs::file_size(wav, error);
+    return error ? 0 : size;
+  };
+  while ((Out().find("Entry 1/10") == std::string::npos || recorded() < 352800) &&
+         std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(pid, SIGINT);
+  ASSERT_EQ(Wait(pid), 0) << Err();
+  const std::string out = Out();
+  EXPECT_TRUE(out.starts_with("Entry 1/10: pattern 0 \"Intro 4/4\" x4 at 0:00:00\n")) << out;
+  EXPECT_NE(out.find("Stopped after "), std::string::npos) << out;
+  EXPECT_GT(Peak(CapturedSamples(wav)), 0.1f);
+}
+
+TEST_F(PlayCommand, ExitStatusSaysWhatWentWrong) {
+  const std::string song = DemoSong.string();
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Device;
+    int Status;
+  };
+  const std::vector<TCase> cases = {
+      {{}, "null", 2},
+      {{song, "--pattern"}, "null", 2},
+      {{song, "--pattern", "x"}, "null", 2},
+      {{song, "--pattern", "-1"}, "null", 2},
+      {{song, "--pattern", "7"}, "null", 2},  // the demo has patterns 0 to 6
+      {{song, "--tempo", "90"}, "null", 2},
+      {{song, song}, "null", 2},
+      {{(Folder / "missing.rx").string()}, "null", 1},
+      {{song}, "capture:" + (Folder / "no" / "such" / "folder.wav").string(), 1},
+  };
+  for (const TCase& c : cases) {
+    std::string args;
+    for (const std::string& a : c.Args) args += " " + a;
+    SCOPED_TRACE(args + " on " + c.Device);
+    EXPECT_EQ(Run(c.Args, c.Device), c.Status);
+    EXPECT_NE(Err(), "");
+  }
+}
