@@ -75,6 +75,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   HumanizingMs = ExportHumanizingTable[humanizingValue].Value;
   FileName = FullPath(fileName);
   Cache = std::make_unique<TSampleCache>(Rate, Channels);
+  Resolved.clear();
 
   Log.Open();
   Log.AddLine("Starting export to WAV file at " + Text(ExportSamplingRateTable[samplingRate].Text) +
@@ -94,6 +95,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   Log.AddLine("Export to WAV file ");
   Log.AppendToLast(Result == 0 ? "successful!" : "failed!");
   Cache.reset();
+  Resolved.clear();
   Log.Close();
   return Result;
 }
@@ -178,10 +180,12 @@ void TWavExporter::Encode(const std::string& fileName) {
   }
   Mixer = std::make_unique<TOfflineMixer>(Rate, Channels, Format);
   Buffer.assign(static_cast<std::size_t>(BlockBytes / BytesPerSample(Format)), 0.0f);
+  Buffered = 0;
   WriteFailed = false;
   Placing = true;
   WalkSequence();
   RenderUpTo(std::numeric_limits<TFrame>::max());
+  WriteBuffer();
   Placing = false;
 
   bool written = !WriteFailed && Writer->Close();
@@ -199,17 +203,26 @@ void TWavExporter::Encode(const std::string& fileName) {
   }
 }
 
+// The mix is rendered a few thousand frames at a time, so that the block every source is added
+// into stays in the processor's fastest cache, and written a whole buffer at a time.
 void TWavExporter::RenderUpTo(TFrame frame) {
-  const TFrame blockFrames = static_cast<TFrame>(Buffer.size()) / Channels;
+  constexpr TFrame MixFrames = 2048;
+  const TFrame bufferFrames = static_cast<TFrame>(Buffer.size()) / Channels;
   while (!WriteFailed && Mixer->IsActive() && Mixer->Position() < frame) {
-    const TFrame count =
-        Mixer->Render(Buffer.data(), std::min(blockFrames, frame - Mixer->Position()));
+    const TFrame wanted = std::min({MixFrames, bufferFrames - Buffered, frame - Mixer->Position()});
+    const TFrame count = Mixer->Render(Buffer.data() + Buffered * Channels, wanted);
     if (count <= 0) break;
-    if (!Writer->Write(Buffer.data(), count)) WriteFailed = true;
-    Report(TStage::Encoding,
-           EndFrame > 0 ? static_cast<double>(Mixer->Position()) / static_cast<double>(EndFrame)
-                        : 1.0);
+    Buffered += count;
+    if (Buffered == bufferFrames || !Mixer->IsActive()) WriteBuffer();
   }
+}
+
+void TWavExporter::WriteBuffer() {
+  if (Buffered > 0 && !WriteFailed && !Writer->Write(Buffer.data(), Buffered)) WriteFailed = true;
+  Buffered = 0;
+  Report(
+      TStage::Encoding,
+      EndFrame > 0 ? static_cast<double>(Mixer->Position()) / static_cast<double>(EndFrame) : 1.0);
 }
 
 void TWavExporter::WalkSequence() {
@@ -285,8 +298,13 @@ void TWavExporter::PlaceHit(const TDrumInstrument& instrument, int instrumentInd
 
 void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
   if (Filter != -1 && instrumentIndex != Filter) return;
-  const std::string path = FullPath(PickedFileName);
-  std::shared_ptr<const TSampleData> data = Cache->Get(path);
+  auto known = Resolved.find(PickedFileName);
+  if (known == Resolved.end()) {
+    const std::string path = FullPath(PickedFileName);
+    known = Resolved.emplace(PickedFileName, TResolved{path, Cache->Get(path)}).first;
+  }
+  const std::string& path = known->second.Path;
+  const std::shared_ptr<const TSampleData>& data = known->second.Data;
   // Failures are logged by the first walk; the second one only runs when there were none.
   if (!data) {
     if (!Placing) Log.AddLine("Sample file not found: " + path);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/AudioTypes.h"
@@ -13,6 +14,7 @@ class TDrumPattern;
 class TExportLog;
 class TOfflineMixer;
 class TSampleCache;
+class TSampleData;
 class TSong;
 class TWavWriter;
 
@@ -72,6 +74,7 @@ class TWavExporter {
   bool SoundsLater(int entry) const;
   void Encode(const std::string& fileName);
   void RenderUpTo(TFrame frame);
+  void WriteBuffer();
   void Report(TStage stage, double fraction);
 
   TFrame FrameAt(double seconds) const;
@@ -91,6 +94,13 @@ class TWavExporter {
   TSampleFormat Format = TSampleFormat::Float32;
   int HumanizingMs = 0;
   std::unique_ptr<TSampleCache> Cache;
+  // Sample file names as the instruments hold them, with their full paths and decoded sound
+  // (null when it could not be decoded): one lookup per hit.
+  struct TResolved {
+    std::string Path;
+    std::shared_ptr<const TSampleData> Data;
+  };
+  std::unordered_map<std::string, TResolved> Resolved;
 
   // One file.
   int Filter = -1;
@@ -104,6 +114,7 @@ class TWavExporter {
   float PickedGain = 0.0f;
   std::unique_ptr<TOfflineMixer> Mixer;
   std::unique_ptr<TWavWriter> Writer;
-  std::vector<float> Buffer;
+  std::vector<float> Buffer;  // one block of the file
+  TFrame Buffered = 0;        // frames of Buffer rendered and not yet written
   bool WriteFailed = false;
 };
