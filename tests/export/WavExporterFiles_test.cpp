@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "ExportFixture.h"
 #include "audio/ScriptedPrompt.h"
@@ -229,6 +230,34 @@ TEST_F(WavExporterFiles, TheFileHoldsTheRandomChoicesThatWereChecked) {
   // Both kick hits find the remaining sample in a quarter of the runs.
   EXPECT_GT(failed, 0);
   EXPECT_LT(failed, 40);
+}
+
+// A WAV file holds at most 4 GB (93 minutes of 96 kHz float stereo). A song that would sound
+// beyond that fails instead of writing a broken file; silence beyond it is no reason to fail,
+// nor to walk through billions of empty passes.
+TEST_F(WavExporterFiles, SongsBeyondTheSizeOfAWavFile) {
+  // Sixteen beats of sixteen whole-note steps at 1 bpm: a pass lasts 17 hours.
+  TDrumPattern& endless = AddPattern(Song, 1, 1, 16, 16, {0});
+  Song.ClearSequence();
+  endless.SetTrackSingleHit(0, 0, 127);
+  endless.SetTrackSingleHit(0, 40, 127);  // 2 hours 40 minutes in
+  Song.InsertSequenceEntry(0, 1, 1);
+  EXPECT_EQ(Exporter.ExportToWAV(Out, 3, 1, 1, false, 0), -1);
+  EXPECT_EQ(TLines(Log.Lines.end() - 2, Log.Lines.end()),
+            (TLines{"The song is too long for a WAV file in this format (4 GB at most)failed!",
+                    "Export to WAV file failed!"}));
+  EXPECT_FALSE(fs::exists(Out));
+
+  // The first pattern's bar, then silence for as long as a song file can ask.
+  AddPattern(Song, 120, 16, 4, 4, {});
+  Song.ClearSequence();
+  Song.InsertSequenceEntry(0, 0, 1);
+  Song.InsertSequenceEntry(1, 2, 1);
+  Song.Sequence[1].Repeats = std::numeric_limits<int>::max();
+  Log.Lines.clear();
+  EXPECT_EQ(Exporter.ExportToWAV(Out, 3, 1, 1, false, 0), 0);
+  EXPECT_EQ(Log.Lines.back(), "Export to WAV file successful!");
+  EXPECT_LT(ReadWav(Out).Frames(), 2 * 96000);
 }
 
 }  // namespace
