@@ -121,8 +121,8 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
     if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
     const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
-    SongSeconds +=
-        std::max(0, entry.Repeats) * pattern.StepCount() * (pattern.StepDuration() / 1000.0);
+    SongSeconds += static_cast<double>(std::max(0, entry.Repeats)) * pattern.StepCount() *
+                   (pattern.StepDuration() / 1000.0);
   }
 
   // Both walks make the same random choices (sample slots, humanizing), so what the first one
