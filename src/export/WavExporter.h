@@ -28,7 +28,16 @@ class TWavWriter;
 // result; the second places the hits pass by pass while the mix is rendered and written in
 // blocks, so memory does not grow with the length of the song or its number of hits.
 //
-// One object serves any number of exports of its song, one at a time, on one thread.
+// Timing: a pass lasts as long as its last track's steps added up; a pattern without tracks
+// lasts its full length. Humanized advances never go backwards, so a tuplet keeps its hits in
+// order and no hit lands before its step or its pass.
+//
+// Files: a file replaces an existing one only once it is complete (it is written under the name
+// plus ".part" first); a sample file of the song is never overwritten; a file that would exceed
+// the 4 GB a WAV file can hold is not written.
+//
+// The two walks replay the process-wide random generator from a seed drawn from it. One object
+// serves any number of exports of its song, one at a time, on one thread.
 class TWavExporter {
  public:
   enum class TStage { Mixing, Encoding };
