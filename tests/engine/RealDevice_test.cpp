@@ -1,11 +1,13 @@
 // Plays through PortAudio's default output into a PulseAudio null sink and records the sink's
 // monitor. Skipped (never passed) when no PulseAudio server answers; scripts/start-pulse.sh
 // starts one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,7 +18,17 @@
 #include "engine/AudioEngine.h"
 #include "engine/SampleData.h"
 
-extern char** environ;
+// The sound server's ALSA plugin keeps a few allocations it never frees and is unloaded before
+// the process ends, so LeakSanitizer cannot even name it. Our own leaks are caught by the other
+// engine tests, which run the same code on the null device.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+// The sound server's client library hands its own mutexes between its threads in ways
+// ThreadSanitizer cannot follow.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libpulse\nrace:libasound\n";
+}
 
 namespace {
 
@@ -39,18 +51,49 @@ bool WaitForSize(const std::string& path, std::uintmax_t bytes) {
   return true;
 }
 
+// `parecord` recording the null sink's monitor into a WAV file, for as long as it lives. It
+// ends with the test process even when that dies halfway.
+class TRecorder {
+ public:
+  explicit TRecorder(const std::string& path) {
+    const pid_t parent = getpid();
+    Pid = fork();
+    if (Pid != 0) return;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execlp("parecord", "parecord", "-d", "null.monitor", "--latency-msec=10", "--file-format=wav",
+           path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ~TRecorder() { Stop(); }
+  TRecorder(const TRecorder&) = delete;
+  TRecorder& operator=(const TRecorder&) = delete;
+
+  bool Started() const { return Pid > 0; }
+  // SIGINT lets parecord complete the file's header.
+  void Stop() {
+    if (Pid <= 0) return;
+    kill(Pid, SIGINT);
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Pid = 0;
+  }
+
+ private:
+  pid_t Pid = 0;
+};
+
 TEST(RealDeviceTest, AHitOnTheDefaultOutputReachesTheSoundServer) {
   if (std::system("pactl info >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no PulseAudio server (source scripts/start-pulse.sh)";
 
   TTempDir dir;
   const std::string recording = dir.File("recording.wav");
-  const char* argv[] = {
-      "parecord",        "-d",   "null.monitor", "--latency-msec=10", "--file-format=wav",
-      recording.c_str(), nullptr};
-  pid_t recorder = 0;
-  ASSERT_EQ(
-      posix_spawnp(&recorder, "parecord", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  TRecorder recorder(recording);
+  ASSERT_TRUE(recorder.Started());
   ASSERT_TRUE(WaitForSize(recording, 44100)) << "parecord records nothing";
 
   // A click of +0.5, then -0.5 a hundred frames later: a shape silence or noise cannot fake.
@@ -78,9 +121,7 @@ TEST(RealDeviceTest, AHitOnTheDefaultOutputReachesTheSoundServer) {
   engine.Free();
   // Give the server time to pass the last blocks on: another 0.3 s of recording.
   EXPECT_TRUE(WaitForSize(recording, SizeOf(recording) + 52920));
-  kill(recorder, SIGINT);
-  int status = 0;
-  waitpid(recorder, &status, 0);
+  recorder.Stop();
 
   const TSampleData heard = ReadSound(recording);
   ASSERT_GT(heard.Frames(), 0);
