@@ -400,21 +400,25 @@ void TAudioEngine::Free() {
 
 bool TAudioEngine::IsOpen() const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->IsOpen();
 }
 
 int TAudioEngine::SampleRate() const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->IsOpen() ? Impl->Rate : DefaultRate;
 }
 
 int TAudioEngine::Channels() const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->IsOpen() ? Impl->OutChannels : DefaultChannels;
 }
 
 TFrame TAudioEngine::LatencyFrames() const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->Latency;
 }
 
@@ -552,15 +556,18 @@ bool TAudioEngine::ChannelPlayAtFrame(TChannelHandle channel, TFrame frame) {
 
 TFrame TAudioEngine::CurrentFrame() const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->Mixer ? Impl->Mixer->MixedFrames() : 0;
 }
 
 TFrame TAudioEngine::FrameForTime(TClockTime time) const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->FrameForTime(time);
 }
 
 int TAudioEngine::ActiveVoices() const {
   std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
   return Impl->Mixer ? Impl->Mixer->ActiveVoices() : 0;
 }
