@@ -1,7 +1,7 @@
 // Cost of the real-time mixing callback: 512 voices sounding at once at 44.1 kHz stereo, mixed
 // in 256-frame blocks on one core, without a device. Reported as voice-frames mixed per second,
-// as the number of voices one core could keep up with in real time, and as the share of one
-// core the 512 voices take (the goal is under 5 %).
+// as the number of voices one core could keep up with in real time (printed with a "/s" suffix
+// by the library), and as the share of one core the 512 voices take (the goal is under 5 %).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -58,8 +58,8 @@ void BM_MixVoices(benchmark::State& state) {
       benchmark::Counter(blocks * Block * Voices, benchmark::Counter::kIsRate);
   state.counters["realtime_voices"] =
       benchmark::Counter(blocks * Block * Voices / Rate, benchmark::Counter::kIsRate);
-  // Seconds of one core per second of sound: 0.05 = 5 %.
-  state.counters["core_share"] = benchmark::Counter(
+  // Seconds of one core per second of sound, printed as a time: 50ms would be the 5 % goal.
+  state.counters["cpu_per_audio_second"] = benchmark::Counter(
       blocks * Block / Rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixVoices)->ArgName("sample_channels")->Arg(2)->Arg(1);
