@@ -37,10 +37,10 @@ bool TOfflineMixer::AddSource(std::shared_ptr<const TSampleData> data, TFrame st
   return true;
 }
 
-bool TOfflineMixer::MixSource(TSource& source, float* out, TFrame frames) const {
+bool TOfflineMixer::MixSource(TSource& source, float* out, int outChannels, TFrame frames) const {
   const TSampleData& data = *source.Data;
   const TFrame count = std::min(frames, data.Frames() - source.Played);
-  MixInto(out, ChannelCount, data.Samples.data() + source.Played * data.Channels, data.Channels,
+  MixInto(out, outChannels, data.Samples.data() + source.Played * data.Channels, data.Channels,
           count, source.Gain);
   source.Played += count;
   return source.Played >= data.Frames();
@@ -56,16 +56,29 @@ TFrame TOfflineMixer::Render(float* out, TFrame frames) {
     Sounding.push_back(Pending.top());
     Pending.pop();
   }
+  // Mono sources (most drum samples) are summed on one mono bus and spread to the output
+  // channels once per block: that halves the work per sounding voice in a stereo mix.
+  const bool useMonoBus = ChannelCount > 1;
+  bool monoBusUsed = false;
+  if (useMonoBus) MonoBus.assign(static_cast<std::size_t>(count), 0.0f);
   for (std::size_t i = 0; i < Sounding.size();) {
     TSource& source = Sounding[i];
     const TFrame offset = std::max<TFrame>(0, source.Start - Rendered);
-    if (MixSource(source, out + offset * ChannelCount, count - offset)) {
+    bool ended;
+    if (useMonoBus && source.Data->Channels == 1) {
+      ended = MixSource(source, MonoBus.data() + offset, 1, count - offset);
+      monoBusUsed = true;
+    } else {
+      ended = MixSource(source, out + offset * ChannelCount, ChannelCount, count - offset);
+    }
+    if (ended) {
       if (&source != &Sounding.back()) source = std::move(Sounding.back());
       Sounding.pop_back();
     } else {
       ++i;
     }
   }
+  if (monoBusUsed) MixInto(out, ChannelCount, MonoBus.data(), 1, count, 1.0f);
   Rendered = blockEnd;
   return count;
 }

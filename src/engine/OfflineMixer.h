@@ -69,8 +69,9 @@ class TOfflineMixer {
     bool operator()(const TSource& a, const TSource& b) const { return a.Start > b.Start; }
   };
 
-  // Mixes `frames` frames of `source` into `out`; true when the source has ended.
-  bool MixSource(TSource& source, float* out, TFrame frames) const;
+  // Mixes `frames` frames of `source` into `out` (outChannels interleaved); true when the
+  // source has ended.
+  bool MixSource(TSource& source, float* out, int outChannels, TFrame frames) const;
 
   int Rate;
   int ChannelCount;
@@ -79,5 +80,6 @@ class TOfflineMixer {
   TFrame End = 0;
   std::priority_queue<TSource, std::vector<TSource>, TLaterStart> Pending;
   std::vector<TSource> Sounding;
+  std::vector<float> MonoBus;  // scratch of one block, reused
   TAudioError LastError = TAudioError::Ok;
 };

@@ -7,6 +7,7 @@ std::shared_ptr<const TSampleData> TSampleCache::Get(const std::string& path) {
   auto found = Entries.find(path);
   if (found == Entries.end()) {
     TSampleDecoder decoder(Rate, ChannelCount);
+    decoder.SetKeepMono(true);
     TEntry entry;
     entry.Data = decoder.Decode(path);
     entry.Error = decoder.Error();

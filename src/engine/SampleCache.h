@@ -10,7 +10,8 @@ class TSampleData;
 
 // Decodes each distinct file once for one rate and channel count and hands out the shared
 // result, so thousands of placements of one drum sound hold one buffer. Failures are
-// remembered too: a missing file is looked for once. Not thread-safe; one user at a time.
+// remembered too: a missing file is looked for once. Mono files stay mono (the mixers spread
+// them over every channel). Not thread-safe; one user at a time.
 class TSampleCache {
  public:
   TSampleCache(int rate, int channels) : Rate(rate), ChannelCount(channels) {}

@@ -196,8 +196,9 @@ std::shared_ptr<const TSampleData> TSampleDecoder::Decode(const std::string& pat
   file.reset();
 
   auto decoded = std::make_shared<TSampleData>(info.samplerate, channels, std::move(samples));
-  if (decoded->Rate == Rate && decoded->Channels == Channels) return decoded;
-  auto converted = Convert(*decoded, Rate, Channels);
+  const int wanted = KeepMono && decoded->Channels == 1 ? 1 : Channels;
+  if (decoded->Rate == Rate && decoded->Channels == wanted) return decoded;
+  auto converted = Convert(*decoded, Rate, wanted);
   if (!converted) {
     Fail(TAudioError::Memory, "File is too long: " + path);
     return nullptr;

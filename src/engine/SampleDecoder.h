@@ -30,6 +30,10 @@ class TSampleDecoder {
   TAudioError Error() const { return LastError; }
   const std::string& ErrorText() const { return LastErrorText; }
 
+  // Mono files stay mono (only their rate is converted): for mixers that spread a mono source
+  // over every channel themselves, which then costs half the memory and mixing work.
+  void SetKeepMono(bool keepMono) { KeepMono = keepMono; }
+
   // `source` converted to `rate` and `channels` (soxr for the rate). Null when the parameters
   // are out of range or the result would exceed MaxSamples.
   static std::shared_ptr<TSampleData> Convert(const TSampleData& source, int rate, int channels);
@@ -42,6 +46,7 @@ class TSampleDecoder {
 
   int Rate;
   int Channels;
+  bool KeepMono = false;
   TAudioError LastError = TAudioError::Ok;
   std::string LastErrorText;
 };

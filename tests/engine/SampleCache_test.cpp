@@ -20,7 +20,7 @@ TEST(SampleCacheTest, DecodesEachFileOnceAndRemembersFailures) {
   auto first = cache.Get(kick);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Rate, 48000);
-  EXPECT_EQ(first->Channels, 2);
+  EXPECT_EQ(first->Channels, 1);      // mono stays mono: the mixers spread it over both channels
   EXPECT_EQ(cache.Get(kick), first);  // the same buffer, not a second decoding
 
   EXPECT_EQ(cache.Get(later), nullptr);
