@@ -11,7 +11,7 @@ class TSampleData;
 // The process-wide real-time audio engine: one output device, the samples loaded for it and
 // up to a few hundred voices mixed in its callback.
 //
-// The output is chosen by a device spec (by default from the environment variable
+// The output is chosen by a device string (by default from the environment variable
 // RUXBEAT_AUDIO_DEVICE):
 //   ""            the system's default output through PortAudio
 //   "null"        no sound; the mixer still runs on a real-time clock as a device would pull it
@@ -27,7 +27,7 @@ class TAudioEngine {
  public:
   static TAudioEngine& Instance();
 
-  // The device spec from RUXBEAT_AUDIO_DEVICE ("" when unset).
+  // The device string from RUXBEAT_AUDIO_DEVICE ("" when unset).
   static std::string DeviceSpecFromEnvironment();
 
   // Opens the output at `sampleRate`, stereo, 32-bit float. False (with the error code set)

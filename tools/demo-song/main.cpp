@@ -65,7 +65,7 @@ struct TTuplet {
   TVelocities Velocities;
 };
 
-struct TPatternSpec {
+struct TPatternDef {
   const char* Name;
   int Tempo;
   int BeatType;
@@ -78,7 +78,7 @@ struct TPatternSpec {
 // 4/4 at 100 bpm in sixteenths; 7/8 at 100 bpm (2+2+3 eighths); a 3/4 shuffle at 120 bpm whose
 // steps are triplet eighths (a sixteenth at 90 bpm lasts as long); 12/8 in eighths at a dotted
 // quarter of 160.
-const std::vector<TPatternSpec> Patterns = {
+const std::vector<TPatternDef> Patterns = {
     {"Intro 4/4",
      100,
      16,
@@ -185,21 +185,21 @@ bool Build(TSong& song, const std::filesystem::path& kitDir) {
       }
     }
   }
-  for (const TPatternSpec& spec : Patterns) {
+  for (const TPatternDef& def : Patterns) {
     song.AddPattern();
     TDrumPattern& pattern = *song.Patterns.Last();
-    pattern.Name = spec.Name;
-    pattern.SetTempo(spec.Tempo);
-    pattern.SetBeatType(spec.BeatType);
-    pattern.SetBeats(spec.Beats);
-    pattern.SetStepsPerBeat(spec.StepsPerBeat);
-    for (const TRow& row : spec.Rows) {
+    pattern.Name = def.Name;
+    pattern.SetTempo(def.Tempo);
+    pattern.SetBeatType(def.BeatType);
+    pattern.SetBeats(def.Beats);
+    pattern.SetStepsPerBeat(def.StepsPerBeat);
+    for (const TRow& row : def.Rows) {
       const int track = TrackOf(song, pattern, row.Piece);
       for (int s = 0; row.Steps[s] && s < pattern.StepCount(); ++s)
         if (Velocity(row.Steps[s]) > 0)
           pattern.SetTrackSingleHit(track, s, Played(row.Piece, Velocity(row.Steps[s])));
     }
-    for (const TTuplet& tuplet : spec.Tuplets) {
+    for (const TTuplet& tuplet : def.Tuplets) {
       TVelocities velocities = tuplet.Velocities;
       for (int& v : velocities) v = Played(tuplet.Piece, v);
       pattern.SetTrackTuplet(TrackOf(song, pattern, tuplet.Piece), tuplet.Step, tuplet.NumHits,
