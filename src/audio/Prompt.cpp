@@ -11,15 +11,7 @@ class TStderrPrompt : public TPrompt {
  public:
   TPromptAnswer Ask(const std::string& text, TPromptIcon, TPromptButtons buttons) override {
     std::fprintf(stderr, "%s\n", text.c_str());
-    switch (buttons) {
-      case TPromptButtons::YesNo:
-        return TPromptAnswer::No;
-      case TPromptButtons::YesNoCancel:
-        return TPromptAnswer::Cancel;
-      case TPromptButtons::Ok:
-        break;
-    }
-    return TPromptAnswer::Ok;
+    return TPrompt::SafeAnswer(buttons);
   }
 };
 
@@ -27,6 +19,18 @@ TStderrPrompt DefaultPrompt;
 std::atomic<TPrompt*> CurrentPrompt{nullptr};
 
 }  // namespace
+
+TPromptAnswer TPrompt::SafeAnswer(TPromptButtons buttons) {
+  switch (buttons) {
+    case TPromptButtons::YesNo:
+      return TPromptAnswer::No;
+    case TPromptButtons::YesNoCancel:
+      return TPromptAnswer::Cancel;
+    case TPromptButtons::Ok:
+      break;
+  }
+  return TPromptAnswer::Ok;
+}
 
 TPrompt& TPrompt::Current() {
   TPrompt* prompt = CurrentPrompt.load(std::memory_order_acquire);

@@ -16,6 +16,9 @@ class TPrompt {
   // The prompt in use: the one last installed, or one that writes the text to stderr and
   // answers Ok / No / Cancel (the safe choice) when none is.
   static TPrompt& Current();
+  // The answer that changes nothing: Ok, No or Cancel. For prompts nobody can answer.
+  static TPromptAnswer SafeAnswer(TPromptButtons buttons);
+
   // Installs `prompt` (not owned; null restores the default). Returns the previous one.
   static TPrompt* SetCurrent(TPrompt* prompt);
 };

@@ -19,15 +19,7 @@ class TCapturePrompt : public TPrompt {
 
   TPromptAnswer Ask(const std::string& text, TPromptIcon, TPromptButtons buttons) override {
     Text += (Text.empty() ? "" : "\n") + text;
-    switch (buttons) {
-      case TPromptButtons::YesNo:
-        return TPromptAnswer::No;
-      case TPromptButtons::YesNoCancel:
-        return TPromptAnswer::Cancel;
-      case TPromptButtons::Ok:
-        break;
-    }
-    return TPromptAnswer::Ok;
+    return TPrompt::SafeAnswer(buttons);
   }
 
   std::string Text;

@@ -32,15 +32,7 @@ class TScriptedPrompt : public TPrompt {
       Answers.pop_front();
       return answer;
     }
-    switch (buttons) {
-      case TPromptButtons::YesNo:
-        return TPromptAnswer::No;
-      case TPromptButtons::YesNoCancel:
-        return TPromptAnswer::Cancel;
-      case TPromptButtons::Ok:
-        break;
-    }
-    return TPromptAnswer::Ok;
+    return TPrompt::SafeAnswer(buttons);
   }
 
   void Push(TPromptAnswer answer) {
