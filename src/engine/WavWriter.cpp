@@ -2,9 +2,25 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace {
 SNDFILE* Handle(void* file) {
   return static_cast<SNDFILE*>(file);
+}
+
+// Float to 16-bit: scale by 32768, round to the nearest value (halves to even), clip to
+// -32768..32767, in a loop the compiler vectorizes. libsndfile's own conversion took a fifth of
+// an export's time and rounds toward minus infinity, which adds half a step of DC offset.
+void ToShorts(const float* in, short* out, std::size_t count) {
+  // Adding and removing 1.5 x 2^23 rounds a float of magnitude below 2^22 to an integer,
+  // halves to even; larger values are clipped before it matters.
+  constexpr float Round = 12582912.0f;
+  for (std::size_t i = 0; i < count; ++i) {
+    float scaled = in[i] * 32768.0f;
+    scaled = scaled == scaled ? std::clamp(scaled, -32768.0f, 32767.0f) : 0.0f;  // NaN -> 0
+    out[i] = static_cast<short>((scaled + Round) - Round);
+  }
 }
 }  // namespace
 
@@ -39,6 +55,7 @@ bool TWavWriter::Open(const std::string& path, int rate, int channels, TSampleFo
   if (format == TSampleFormat::Int16) sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   File = file;
   Path = path;
+  SampleFormat = format;
   Rate = rate;
   ChannelCount = channels;
   Written = 0;
@@ -49,7 +66,15 @@ bool TWavWriter::Open(const std::string& path, int rate, int channels, TSampleFo
 bool TWavWriter::Write(const float* data, TFrame frames) {
   if (!File) return Fail(TAudioError::Init, "No file is open");
   if (frames <= 0) return frames == 0;
-  const sf_count_t done = sf_writef_float(Handle(File), data, frames);
+  sf_count_t done;
+  if (SampleFormat == TSampleFormat::Int16) {
+    const std::size_t count = static_cast<std::size_t>(frames) * ChannelCount;
+    if (Shorts.size() < count) Shorts.resize(count);
+    ToShorts(data, Shorts.data(), count);
+    done = sf_writef_short(Handle(File), Shorts.data(), frames);
+  } else {
+    done = sf_writef_float(Handle(File), data, frames);
+  }
   Written += done;
   if (done != frames) {
     WriteFailed = true;

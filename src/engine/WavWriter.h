@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/AudioTypes.h"
 
@@ -35,6 +36,8 @@ class TWavWriter {
 
   void* File = nullptr;  // the SNDFILE handle
   std::string Path;
+  TSampleFormat SampleFormat = TSampleFormat::Float32;
+  std::vector<short> Shorts;  // 16-bit conversion of one block, reused
   int Rate = 0;
   int ChannelCount = 0;
   TFrame Written = 0;

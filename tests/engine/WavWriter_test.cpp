@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -98,6 +100,27 @@ TEST(WavWriterTest, SixteenBitClipsLoudMixesWhereFloatKeepsThem) {
       EXPECT_EQ(back.Samples[2], 0.5f);
     }
   }
+}
+
+TEST(WavWriterTest, SixteenBitRoundsToTheNearestStepHalvesToEven) {
+  const float step = 1.0f / 32768.0f;
+  const std::vector<std::pair<float, short>> cases = {
+      {0.0f, 0},          {0.5f * step, 0},        {1.5f * step, 2},  {2.5f * step, 2},
+      {-0.5f * step, 0},  {-1.5f * step, -2},      {0.49f * step, 0}, {-0.51f * step, -1},
+      {0.25f, 8192},      {1.0f, 32767},           {-1.0f, -32768},   {-1.5f, -32768},
+      {std::nanf(""), 0}, {32766.5f * step, 32766}};
+  std::vector<float> values;
+  for (const auto& c : cases) values.push_back(c.first);
+  TTempDir dir;
+  const std::string path = dir.File("round.wav");
+  TWavWriter writer;
+  ASSERT_TRUE(writer.Open(path, 44100, 1, TSampleFormat::Int16));
+  ASSERT_TRUE(writer.Write(values.data(), static_cast<TFrame>(values.size())));
+  ASSERT_TRUE(writer.Close());
+  const TFileFacts facts = ReadShorts(path);
+  ASSERT_EQ(facts.Shorts.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(facts.Shorts[i], cases[i].second) << "value " << cases[i].first / step << " steps";
 }
 
 TEST(WavWriterTest, ReportsAFileThatCannotBeCreated) {
