@@ -1,9 +1,6 @@
 // `ruxbeat-cli info`: the JSON description of a song, the text summary, and the exit status
 // for every kind of failure.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,23 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "CliFixture.h"
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace cli_test;
 
 // A song file written field by field.
 class TSongBytes {
@@ -59,11 +47,7 @@ class TSongBytes {
 class InfoCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder = fs::temp_directory_path() /
-             ("ruxbeat-cli-info-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-              std::to_string(::getpid()));
-    fs::remove_all(Folder);
+    Folder = TestFolder("ruxbeat-cli-info");
     fs::create_directories(Folder / "kit");
     fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kit" / "kick.wav");
 
@@ -85,29 +69,7 @@ class InfoCommand : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(Folder); }
 
-  TRun Run(const std::vector<std::string>& args) const {
-    const fs::path out = Folder / "stdout.txt";
-    const fs::path err = Folder / "stderr.txt";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> argv = {const_cast<char*>(RUXBEAT_CLI)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(RUXBEAT_CLI, argv.data());
-      ::_exit(127);
-    }
-    TRun run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadText(out);
-    run.Err = ReadText(err);
-    return run;
-  }
+  TRun Run(const std::vector<std::string>& args) const { return RunCli(args, Folder); }
 
   fs::path Folder;
   fs::path Song;

@@ -1,9 +1,6 @@
 // `ruxbeat-cli play`: a pattern of the demo song recorded through the capture device, the song
 // stopped by Ctrl+C with its recording completed, and the exit status of every failure.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,22 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "CliFixture.h"
 
 namespace {
 
-const fs::path DemoSong = fs::path(RUXBEAT_DEMO_KIT_DIR).parent_path() / "demo" / "demo.rx";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace cli_test;
 
 std::uint32_t Le(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -62,49 +52,18 @@ float Peak(const std::vector<float>& samples) {
 class PlayCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder = fs::temp_directory_path() /
-             ("ruxbeat-cli-play-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-              std::to_string(::getpid()));
-    fs::remove_all(Folder);
-    fs::create_directories(Folder);
+    Folder = TestFolder("ruxbeat-cli-play");
     ASSERT_TRUE(fs::exists(DemoSong)) << DemoSong;
   }
   void TearDown() override { fs::remove_all(Folder); }
 
-  // Starts the command with stdout and stderr in files (not a terminal) and the given device.
+  // Starts `play args...` with stdout and stderr in files (not a terminal) on `device`.
   pid_t Start(const std::vector<std::string>& args, const std::string& device) const {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int o = ::open((Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = ::open((Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(in, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::setenv("RUXBEAT_AUDIO_DEVICE", device.c_str(), 1);
-      std::vector<char*> argv = {const_cast<char*>(RUXBEAT_CLI), const_cast<char*>("play")};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(RUXBEAT_CLI, argv.data());
-      ::_exit(127);
-    }
-    return pid;
+    std::vector<std::string> all = {"play"};
+    all.insert(all.end(), args.begin(), args.end());
+    return StartCli(all, Folder, {{"RUXBEAT_AUDIO_DEVICE", device}});
   }
-  // The exit status, or -1 when the command had to be killed after a generous time.
-  static int Wait(pid_t pid) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > giveUp) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int Wait(pid_t pid) { return WaitCli(pid); }
   int Run(const std::vector<std::string>& args, const std::string& device = "null") const {
     return Wait(Start(args, device));
   }

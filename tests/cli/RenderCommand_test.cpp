@@ -1,33 +1,19 @@
 // `ruxbeat-cli render`: the demo song rendered with options or stored settings, the overwrite
 // rule off a terminal, and the exit status of every kind of failure.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "CliFixture.h"
 
 namespace {
 
-const fs::path DemoSong = fs::path(RUXBEAT_DEMO_KIT_DIR).parent_path() / "demo" / "demo.rx";
-
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace cli_test;
 
 std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
   std::uint32_t value = 0;
@@ -73,11 +59,7 @@ TWavFormat ReadFormat(const fs::path& path) {
 class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder = fs::temp_directory_path() /
-             ("ruxbeat-cli-render-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-              std::to_string(::getpid()));
-    fs::remove_all(Folder);
+    Folder = TestFolder("ruxbeat-cli-render");
     fs::create_directories(Folder / "config");
     ASSERT_TRUE(fs::exists(DemoSong)) << DemoSong;
   }
@@ -85,30 +67,7 @@ class RenderCommand : public ::testing::Test {
 
   // Runs the command with its own settings folder, and stdin not a terminal.
   TRun Run(const std::vector<std::string>& args) const {
-    const fs::path out = Folder / "stdout.txt";
-    const fs::path err = Folder / "stderr.txt";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(in, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::setenv("RUXBEAT_CONFIG_DIR", (Folder / "config").c_str(), 1);
-      std::vector<char*> argv = {const_cast<char*>(RUXBEAT_CLI)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(RUXBEAT_CLI, argv.data());
-      ::_exit(127);
-    }
-    TRun run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadText(out);
-    run.Err = ReadText(err);
-    return run;
+    return RunCli(args, Folder, {{"RUXBEAT_CONFIG_DIR", (Folder / "config").string()}});
   }
 
   fs::path Folder;
