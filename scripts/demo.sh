@@ -18,4 +18,5 @@ if [ -z "${RUXBEAT_AUDIO_DEVICE:-}" ] && ! ls /dev/snd/pcm* >/dev/null 2>&1; the
   # shellcheck source=start-pulse.sh
   source scripts/start-pulse.sh
 fi
-exec "$cli" play "$song" "$@"
+# Not exec: a sound server started above is stopped when this script exits.
+"$cli" play "$song" "$@"
