@@ -12,7 +12,8 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 chmod 700 "$XDG_RUNTIME_DIR"
 if ! pactl info >/dev/null 2>&1; then
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+  # In a session of its own, so Ctrl+C on the demo reaches the player, not the server.
+  setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
     --load="module-null-sink sink_name=null rate=44100 channels=2 norewinds=1" \
     --load=module-native-protocol-unix >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
   RUXBEAT_PULSE_PID=$!
