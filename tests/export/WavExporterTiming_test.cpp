@@ -21,6 +21,24 @@ float Gain(int velocity) {
   return static_cast<float>(velocity / 127.0L);
 }
 
+// A song with one instrument whose only sample is the click, written at `rate`.
+struct TClickSong {
+  explicit TClickSong(int rate = 44100) {
+    WriteClick(Folder.File("click.wav"), rate, ClickFrames);
+    AddInstrument(Song, "Click", Folder.File("click.wav"));
+  }
+  // Exports the whole song to Out() with the given choice-table rows; the export's result.
+  int Export(int rateRow, int channelsRow, int bitsRow, int humanizing) {
+    TWavExporter exporter(Song, Log);
+    return exporter.ExportToWAV(Out(), rateRow, channelsRow, bitsRow, false, humanizing);
+  }
+  std::string Out() const { return Folder.File("click.Song.wav"); }
+
+  TTempFolder Folder;
+  TSong Song;
+  TMemoryLog Log;
+};
+
 struct TFormatCase {
   int RateRow;
   int ChannelsRow;
@@ -34,18 +52,13 @@ class WavExporterFormat : public ::testing::TestWithParam<TFormatCase> {};
 
 TEST_P(WavExporterFormat, HitsLandOnTheirFramesWithTheGainOfTheirVelocity) {
   const TFormatCase format = GetParam();
-  TTempFolder folder;
-  const std::string click = folder.File("click.wav");
-  WriteClick(click, format.Rate, ClickFrames);
-
-  TSong song;
-  AddInstrument(song, "Click", click);
+  TClickSong click(format.Rate);
   // 130 bpm sixteenths: 115.38 ms steps, so most hits fall between frames and must round.
-  TDrumPattern& pattern = AddPattern(song, 130, 16, 4, 4, {0});
+  TDrumPattern& pattern = AddPattern(click.Song, 130, 16, 4, 4, {0});
   pattern.SetTrackSingleHit(0, 3, 100);
   pattern.SetTrackTuplet(0, 8, 3, 2, {127, 64, 32});
   pattern.SetTrackSingleHit(0, 15, 1);
-  song.InsertSequenceEntry(0, 0, 1);
+  click.Song.InsertSequenceEntry(0, 0, 1);
 
   const double step = StepSeconds(130, 16);
   struct THit {
@@ -58,13 +71,9 @@ TEST_P(WavExporterFormat, HitsLandOnTheirFramesWithTheGainOfTheirVelocity) {
                                   {8 * step + 4 * step / 3, 32},
                                   {15 * step, 1}};
 
-  TMemoryLog log;
-  TWavExporter exporter(song, log);
-  const std::string out = folder.File("song.wav");
-  ASSERT_EQ(exporter.ExportToWAV(out, format.RateRow, format.ChannelsRow, format.BitsRow, false, 0),
-            0);
+  ASSERT_EQ(click.Export(format.RateRow, format.ChannelsRow, format.BitsRow, 0), 0);
 
-  const TWavContent wav = ReadWav(out);
+  const TWavContent wav = ReadWav(click.Out());
   EXPECT_EQ(wav.Rate, format.Rate);
   EXPECT_EQ(wav.Channels, format.Channels);
   EXPECT_EQ(wav.Float, format.Float);
@@ -99,21 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
 // At 120 bpm a sixteenth lasts 5512.5 frames of 44.1 kHz: rounding every step on its own would
 // lose half a frame per pass, 500 frames by pass 1000.
 TEST(WavExporterTiming, LongSongsKeepToTheUnroundedStepGrid) {
-  TTempFolder folder;
-  const std::string click = folder.File("click.wav");
-  WriteClick(click, 44100, ClickFrames);
-  TSong song;
-  AddInstrument(song, "Click", click);
-  TDrumPattern& pattern = AddPattern(song, 120, 16, 1, 1, {0});
+  TClickSong click;
+  TDrumPattern& pattern = AddPattern(click.Song, 120, 16, 1, 1, {0});
   pattern.SetTrackSingleHit(0, 0, 127);
-  song.InsertSequenceEntry(0, 0, 1001);
+  click.Song.InsertSequenceEntry(0, 0, 1001);
 
-  TMemoryLog log;
-  TWavExporter exporter(song, log);
-  const std::string out = folder.File("song.wav");
-  ASSERT_EQ(exporter.ExportToWAV(out, 0, 0, 0, false, 0), 0);
+  ASSERT_EQ(click.Export(0, 0, 0, 0), 0);
 
-  const std::vector<TSpike> spikes = Spikes(ReadWav(out));
+  const std::vector<TSpike> spikes = Spikes(ReadWav(click.Out()));
   ASSERT_EQ(spikes.size(), 1001u);
   for (std::size_t pass = 0; pass < spikes.size(); ++pass) {
     const double exact = static_cast<double>(pass) * 5512.5;
@@ -124,35 +126,28 @@ TEST(WavExporterTiming, LongSongsKeepToTheUnroundedStepGrid) {
 // Tracks without an instrument still take their time, a pattern without tracks lasts its full
 // length, and entries with no repeats take none.
 TEST(WavExporterTiming, EveryPassAdvancesTheSongByItsLength) {
-  TTempFolder folder;
-  const std::string click = folder.File("click.wav");
-  WriteClick(click, 44100, ClickFrames);
-  TSong song;
-  AddInstrument(song, "Click", click);
+  TClickSong click;
   // A: two 125 ms steps; its last track has no instrument, but its hit still does not sound.
-  TDrumPattern& a = AddPattern(song, 120, 16, 1, 2, {0, -1});
+  TDrumPattern& a = AddPattern(click.Song, 120, 16, 1, 2, {0, -1});
   a.SetTrackSingleHit(0, 0, 127);
   a.SetTrackSingleHit(1, 1, 127);
   // B: no tracks, three 600 ms steps.
-  AddPattern(song, 100, 4, 3, 1, {});
+  AddPattern(click.Song, 100, 4, 3, 1, {});
   // C: would sound, but its entries play no pass.
-  TDrumPattern& c = AddPattern(song, 120, 16, 1, 1, {0});
+  TDrumPattern& c = AddPattern(click.Song, 120, 16, 1, 1, {0});
   c.SetTrackSingleHit(0, 0, 127);
-  song.InsertSequenceEntry(0, 0, 1);
-  song.InsertSequenceEntry(1, 1, 1);
-  song.InsertSequenceEntry(2, 2, 0);
-  song.InsertSequenceEntry(3, 2, 1);
-  song.Sequence[3].Repeats = -2;
-  song.InsertSequenceEntry(4, 0, 2);
+  click.Song.InsertSequenceEntry(0, 0, 1);
+  click.Song.InsertSequenceEntry(1, 1, 1);
+  click.Song.InsertSequenceEntry(2, 2, 0);
+  click.Song.InsertSequenceEntry(3, 2, 1);
+  click.Song.Sequence[3].Repeats = -2;
+  click.Song.InsertSequenceEntry(4, 0, 2);
 
-  TMemoryLog log;
-  TWavExporter exporter(song, log);
-  const std::string out = folder.File("song.wav");
-  ASSERT_EQ(exporter.ExportToWAV(out, 0, 0, 1, false, 0), 0);
+  ASSERT_EQ(click.Export(0, 0, 1, 0), 0);
 
   const double aLength = 2 * StepSeconds(120, 16);
   const double bLength = 3 * StepSeconds(100, 4);
-  const std::vector<TSpike> spikes = Spikes(ReadWav(out));
+  const std::vector<TSpike> spikes = Spikes(ReadWav(click.Out()));
   ASSERT_EQ(spikes.size(), 3u);
   EXPECT_EQ(spikes[0].Frame, 0);
   EXPECT_EQ(spikes[1].Frame, std::llround((aLength + bLength) * 44100));
@@ -161,22 +156,15 @@ TEST(WavExporterTiming, EveryPassAdvancesTheSongByItsLength) {
 
 // "Dilettante" moves every step by 1 to 20 ms either way, and the moves add up along the track.
 TEST(WavExporterTiming, HumanizingIsARandomWalkOfBoundedSteps) {
-  TTempFolder folder;
-  const std::string click = folder.File("click.wav");
-  WriteClick(click, 44100, ClickFrames);
-  TSong song;
-  AddInstrument(song, "Click", click);
-  TDrumPattern& pattern = AddPattern(song, 60, 16, 4, 4, {0});
+  TClickSong click;
+  TDrumPattern& pattern = AddPattern(click.Song, 60, 16, 4, 4, {0});
   for (int s = 0; s < 16; ++s) pattern.SetTrackSingleHit(0, s, 127);
-  song.InsertSequenceEntry(0, 0, 4);
+  click.Song.InsertSequenceEntry(0, 0, 4);
 
-  TMemoryLog log;
-  TWavExporter exporter(song, log);
-  const std::string out = folder.File("song.wav");
-  ASSERT_EQ(exporter.ExportToWAV(out, 0, 0, 1, false, 4), 0);
-  EXPECT_EQ(log.Lines[2], "Humanizing level: Dilettante");
+  ASSERT_EQ(click.Export(0, 0, 1, 4), 0);
+  EXPECT_EQ(click.Log.Lines[2], "Humanizing level: Dilettante");
 
-  const std::vector<TSpike> spikes = Spikes(ReadWav(out));
+  const std::vector<TSpike> spikes = Spikes(ReadWav(click.Out()));
   ASSERT_EQ(spikes.size(), 64u);
   EXPECT_EQ(spikes[0].Frame, 0);
   const double step = StepSeconds(60, 16) * 44100;
@@ -198,21 +186,14 @@ TEST(WavExporterTiming, HumanizingIsARandomWalkOfBoundedSteps) {
 // Nine hits in a 30 ms step are 3.3 ms apart, less than a 20 ms deviation: the advances stop at
 // zero, so no hit moves before its step or its pass and every one is still written.
 TEST(WavExporterTiming, DenseTupletsUnderHeavyHumanizingKeepEveryHit) {
-  TTempFolder folder;
-  const std::string click = folder.File("click.wav");
-  WriteClick(click, 44100, ClickFrames);
-  TSong song;
-  AddInstrument(song, "Click", click);
-  TDrumPattern& pattern = AddPattern(song, 500, 16, 1, 1, {0});
+  TClickSong click;
+  TDrumPattern& pattern = AddPattern(click.Song, 500, 16, 1, 1, {0});
   pattern.SetTrackTuplet(0, 0, 9, 1, {10, 10, 10, 10, 10, 10, 10, 10, 10});
-  song.InsertSequenceEntry(0, 0, 50);
+  click.Song.InsertSequenceEntry(0, 0, 50);
 
-  TMemoryLog log;
-  TWavExporter exporter(song, log);
-  const std::string out = folder.File("song.wav");
-  ASSERT_EQ(exporter.ExportToWAV(out, 0, 0, 1, false, 4), 0);
+  ASSERT_EQ(click.Export(0, 0, 1, 4), 0);
 
-  const std::vector<TSpike> spikes = Spikes(ReadWav(out));
+  const std::vector<TSpike> spikes = Spikes(ReadWav(click.Out()));
   ASSERT_FALSE(spikes.empty());
   EXPECT_EQ(spikes[0].Frame, 0);
   double total = 0;
