@@ -4,21 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QString>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "audio/Prompt.h"
 #include "model/FileSink.h"
+#include "model/FileSteps.h"
 #include "model/FileStreamExt.h"
 #include "model/MemorySink.h"
 #include "model/Song.h"
 #include "model/SongPaths.h"
 #include "model/StreamError.h"
+#include "model/Trash.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,32 +110,134 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Keeps up to `count` older versions of `fileName`, oldest as number 1, and moves the
-// current file to the next free number. Results are ignored: a backup that cannot be made
-// must not stop the save.
-void RotateBackups(const std::string& fileName, int count) {
-  auto exists = [](const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-  };
-  if (count <= 0 || !exists(fileName)) return;
-  int free = 1;
-  while (free <= count && exists(TSongFile::BackupName(fileName, free))) ++free;
-  if (free == count + 1) {
-    const QString oldest = QString::fromStdString(TSongFile::BackupName(fileName, 1));
-    // Where the desktop has no trash, the oldest backup is simply deleted.
-    if (!QFile::moveToTrash(oldest)) QFile::remove(oldest);
-    for (int i = 2; i <= count; ++i) {
-      ::rename(TSongFile::BackupName(fileName, i).c_str(),
-               TSongFile::BackupName(fileName, i - 1).c_str());
-    }
-    free = count;
-  }
-  ::rename(fileName.c_str(), TSongFile::BackupName(fileName, free).c_str());
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string FolderOf(const QFileInfo& info) {
-  std::string folder = info.absolutePath().toStdString();
+// A rename that announces itself first (see TFileSteps).
+bool Rename(const std::string& from, const std::string& to) {
+  TFileSteps::Step("rename " + from + " to " + to);
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// "<fileName>.~saving<pid>-<attempt>~": the temporary files of a save.
+std::string TempName(const std::string& fileName, long pid, int attempt) {
+  return fileName + ".~saving" + std::to_string(pid) + "-" + std::to_string(attempt) + "~";
+}
+
+// Creates a temporary file beside `fileName` under a name no other file has.
+std::unique_ptr<TFileSink> CreateTemp(const std::string& fileName, std::string& tempName) {
+  for (int attempt = 0;; ++attempt) {
+    tempName = TempName(fileName, ::getpid(), attempt);
+    try {
+      return std::make_unique<TFileSink>(tempName, fileName);
+    } catch (const EStreamError& error) {
+      if (error.SystemError != EEXIST || attempt >= 100) throw;
+    }
+  }
+}
+
+// The process id in the name of a save's temporary file of `fileName`, or 0.
+long LeftoverPid(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + ".~saving";
+  if (name.size() <= prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.back() != '~') {
+    return 0;
+  }
+  const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 1);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return 0;
+  auto digits = [](const std::string& text) {
+    return text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+  return std::stol(rest.substr(0, dash));
+}
+
+// Removes the temporary files that saves of `target` left behind when they were killed: those
+// whose process is gone. A running save of another process keeps its file.
+void RemoveLeftovers(const fs::path& target) {
+  const std::string fileName = target.filename().string();
+  std::error_code error;
+  for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const long pid = LeftoverPid(it->path().filename().string(), fileName);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    TFileSteps::Step("remove " + it->path().string());
+    ::unlink(it->path().c_str());
+  }
+}
+
+// Puts a copy of the song file under the name `backup` while the file itself stays: a hard
+// link where the disk has them, else a flushed copy renamed into place.
+void KeepCopy(const std::string& fileName, const std::string& backup) {
+  TFileSteps::Step("link " + fileName + " to " + backup);
+  if (::link(fileName.c_str(), backup.c_str()) == 0 || errno == EEXIST) return;
+  try {
+    const std::vector<std::uint8_t> bytes = TSongFile::ReadFile(fileName);
+    std::string tempName;
+    std::unique_ptr<TFileSink> sink = CreateTemp(fileName, tempName);
+    TTempFile temp(tempName);
+    sink->Write(bytes.data(), bytes.size());
+    sink->Commit();
+    if (Rename(tempName, backup)) temp.Release();
+  } catch (const EStreamError&) {
+    // No backup this time; the save itself goes on.
+  }
+}
+
+// Keeps up to `count` older versions of `fileName` as backups 1 (oldest) to `count`, the file
+// itself becoming the newest. The file stays in place throughout, and every step leaves the
+// backups in age order: the oldest goes first, the rest move down one number at a time into
+// the lowest free numbers, and the copy of the file is added above them. An interrupted
+// rotation thus leaves at most one gap, which the next one closes. Failures are ignored: a
+// backup that cannot be made must not stop the save.
+void RotateBackups(const std::string& fileName, int count) {
+  if (count <= 0 || !Exists(fileName)) return;
+  std::vector<int> present;
+  for (int i = 1; i <= count; ++i) {
+    if (Exists(TSongFile::BackupName(fileName, i))) present.push_back(i);
+  }
+  // A save stopped just before its last rename left the song file linked as its newest
+  // backup already.
+  struct stat song {};
+  struct stat newest {};
+  if (!present.empty() && ::stat(fileName.c_str(), &song) == 0 &&
+      ::stat(TSongFile::BackupName(fileName, present.back()).c_str(), &newest) == 0 &&
+      song.st_dev == newest.st_dev && song.st_ino == newest.st_ino) {
+    return;
+  }
+  std::size_t first = 0;
+  while (present.size() - first >= static_cast<std::size_t>(count)) {
+    const std::string oldest = TSongFile::BackupName(fileName, present[first]);
+    TFileSteps::Step("remove " + oldest);
+    if (!TTrash::MoveToTrash(oldest) && ::unlink(oldest.c_str()) != 0 && errno != ENOENT) return;
+    ++first;
+  }
+  int next = 1;
+  for (std::size_t k = first; k < present.size(); ++k, ++next) {
+    if (present[k] == next) continue;
+    if (!Rename(TSongFile::BackupName(fileName, present[k]), TSongFile::BackupName(fileName, next)))
+      return;
+  }
+  KeepCopy(fileName, TSongFile::BackupName(fileName, next));
+}
+
+// The full path of `fileName` as the file system's bytes (no conversion through text, so names
+// that are not valid UTF-8 stay as they are).
+fs::path FullPath(const std::string& fileName) {
+  std::error_code error;
+  fs::path full = fs::absolute(fs::path(fileName), error);
+  if (error) full = fs::path(fileName);
+  return full.lexically_normal();
+}
+
+std::string FolderOf(const fs::path& full) {
+  std::string folder = full.parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -289,45 +394,37 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   if (fileName.empty() && song.FileName.empty()) return -1;
   TBusyGuard busy(song.FileBusy);
   if (!fileName.empty()) {
-    const QFileInfo info(QString::fromStdString(fileName));
-    song.Folder = FolderOf(info);
-    song.FileName = info.absoluteFilePath().toStdString();
+    const fs::path full = FullPath(fileName);
+    song.Folder = FolderOf(full);
+    song.FileName = full.string();
   }
-  QDir::setCurrent(QString::fromStdString(song.Folder));
   const std::string& target = song.FileName;
 
   // A read-only song file stays as it is, as it would where files are written in place.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
     throw FileSystemError("write", target);
   }
+  RemoveLeftovers(fs::path(target));
 
+  // The song's own name holds the old version until the new one, complete and on the disk,
+  // replaces it in one rename.
   std::string tempName;
-  std::unique_ptr<TFileSink> sink;
-  for (int attempt = 0; !sink; ++attempt) {
-    tempName =
-        target + ".~saving" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "~";
-    try {
-      sink = std::make_unique<TFileSink>(tempName, target);
-    } catch (const EStreamError& error) {
-      if (error.SystemError != EEXIST || attempt >= 100) throw;
-    }
-  }
+  std::unique_ptr<TFileSink> sink = CreateTemp(target, tempName);
   TTempFile temp(tempName);
   TFileStreamExt out(*sink);
   Write(song, out);
   sink->Commit();
 
   RotateBackups(target, song.NumBackups);
-  if (::rename(tempName.c_str(), target.c_str()) != 0) {
-    throw FileSystemError("write", target);
-  }
+  if (!Rename(tempName, target)) throw FileSystemError("write", target);
   temp.Release();
   SyncFolder(song.Folder);
   return 0;
 }
 
 std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw FileSystemError("open", fileName);
   struct TCloser {
     int Fd;
@@ -339,7 +436,9 @@ std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
     errno = EISDIR;
     throw FileSystemError("read", fileName);
   }
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MaxFileSize) {
+  // Devices, FIFOs and sockets could block or never end.
+  if (!S_ISREG(info.st_mode)) throw EStreamError("Cannot read " + fileName + ": not a file");
+  if (static_cast<std::uint64_t>(info.st_size) > MaxFileSize) {
     throw EStreamError(fileName + ": the file is too large to be a song file");
   }
   std::vector<std::uint8_t> bytes;
@@ -372,9 +471,8 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::s
     throw EStreamError(fileName + ": " + error.what());
   }
 
-  const QFileInfo info(QString::fromStdString(fileName));
-  const std::string folder = FolderOf(info);
-  QDir::setCurrent(QString::fromStdString(folder));
+  const fs::path full = FullPath(fileName);
+  const std::string folder = FolderOf(full);
   const std::vector<std::string> notLoaded = LoadSamples(content, folder);
   if (!notLoaded.empty()) {
     std::string list;
@@ -386,7 +484,7 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::s
 
   MoveInto(std::move(content), song);
   song.Folder = folder;
-  song.FileName = info.absoluteFilePath().toStdString();
+  song.FileName = full.string();
   return 0;
 }
 

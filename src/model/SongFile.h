@@ -19,9 +19,11 @@ class TSong;
 // the disk or the audio engine.
 //
 // Saving never leaves a half-written song file: the new file is written beside the old one
-// under a temporary name and flushed to the disk before the backups rotate and it takes the
-// song's name. Loading parses the whole file before it touches the song: a damaged file
-// throws EStreamError and leaves the song as it was.
+// under a temporary name and flushed to the disk; the old file stays under the song's name
+// while a link to it joins the backups, and one rename then puts the new file in its place.
+// Loading parses the whole file before it touches the song: a damaged file throws
+// EStreamError and leaves the song as it was. Neither changes the working directory: sample
+// paths count from the song's Folder. File names are kept as the file system's bytes.
 class TSongFile {
  public:
   static constexpr int MaxBackups = 5;

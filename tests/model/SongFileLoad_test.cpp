@@ -120,10 +120,17 @@ TEST_F(SongFileLoadTest, FilesThatCannotBeReadGiveTheSystemsReason) {
     std::string Reason;
   };
   fs::create_directories(Root / "a folder.rx");
+  // Opening these for reading could wait forever (no writer comes to the FIFO) or never end.
+  ASSERT_EQ(::mkfifo((Root / "fifo.rx").c_str(), 0600), 0);
+  fs::create_symlink(Root / "fifo.rx", Root / "link to fifo.rx");
+  fs::create_symlink("/dev/zero", Root / "device.rx");
   const std::vector<TCase> cases = {
       {Root / "nowhere.rx", "No such file or directory"},
       {Root / "a folder.rx", "Is a directory"},
       {Root / "current" / "keep.rx" / "below.rx", "Not a directory"},
+      {Root / "fifo.rx", "not a file"},
+      {Root / "link to fifo.rx", "not a file"},
+      {Root / "device.rx", "not a file"},
   };
   for (const TCase& c : cases) {
     try {
@@ -238,7 +245,11 @@ TEST_F(SongFileTest, ASongWrittenOnWindowsFindsItsSamplesHere) {
 
   TScriptedPrompt prompt;
   TSong song;
-  ASSERT_EQ(song.LoadFromFile(songFile.string()), 0);
+  // Named relative to the working directory, which the load leaves alone: the samples are
+  // found from the song's folder all the same.
+  fs::current_path(Root);
+  ASSERT_EQ(song.LoadFromFile("Lieder ä/Beat ü.rx"), 0);
+  EXPECT_EQ(fs::current_path(), Root);
   EXPECT_EQ(song.Name, "Café €");
   ASSERT_EQ(song.InstrumentCount(), 1);
   const TDrumInstrument& instrument = *song.Instruments[0];
@@ -258,7 +269,6 @@ TEST_F(SongFileTest, ASongWrittenOnWindowsFindsItsSamplesHere) {
 
   EXPECT_EQ(song.FileName, songFile.string());
   EXPECT_EQ(song.Folder, folder.string() + "/");
-  EXPECT_EQ(fs::current_path(), folder);
 
   // Saved again, the paths are those found; the missing samples are gone from their slots.
   ASSERT_EQ(song.SaveToFile(""), 0);
