@@ -202,8 +202,8 @@ int Render(const std::vector<std::string>& rawArgs) {
     return 2;
   }
 
-  // Loading makes the song's folder the working folder; the output name given on the command
-  // line counts from where the command was started.
+  // The output name given on the command line counts from where the command was started, not
+  // from the song's folder as the exporter's relative names do.
   std::error_code error;
   const std::string outFile = std::filesystem::absolute(args->OutFile, error).string();
 

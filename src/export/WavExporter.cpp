@@ -57,9 +57,6 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   if (Song.FileBusy || Song.Playing) return -1;
   TBusyGuard busy(Song);
   Result = 0;
-  // As saving and loading do; names are resolved against the folder in any case.
-  std::error_code ignored;
-  if (!Song.Folder.empty()) fs::current_path(Song.Folder, ignored);
 
   samplingRate = Row(ExportSamplingRateTable, samplingRate, 0);
   numChannels = Row(ExportChannelNumTable, numChannels, 1);

@@ -260,4 +260,13 @@ TEST_F(WavExporterFiles, SongsBeyondTheSizeOfAWavFile) {
   EXPECT_LT(ReadWav(Out).Frames(), 2 * 96000);
 }
 
+TEST_F(WavExporterFiles, ARelativeNameCountsFromTheSongsFolderAndTheWorkingFolderStays) {
+  const fs::path workingFolder = fs::current_path();
+  Song.Folder = Folder.Path.string() + "/";
+  ASSERT_EQ(Exporter.ExportToWAV("relative.wav", 0, 1, 1, false, 0), 0);
+  EXPECT_EQ(ReadWav(Folder.File("relative.wav")).Rate, 44100);
+  EXPECT_FALSE(fs::exists(workingFolder / "relative.wav"));
+  EXPECT_EQ(fs::current_path(), workingFolder);
+}
+
 }  // namespace
