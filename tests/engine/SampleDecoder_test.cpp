@@ -1,5 +1,7 @@
 #include "engine/SampleDecoder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -165,35 +167,65 @@ TEST(SampleDecoderTest, RefusesBadFilesWithAReason) {
   const std::string goodBytes = ReadBytes(good);
   std::filesystem::create_directories(dir.Path / "folder.wav");
 
+  // Opening these must not wait: a FIFO blocks an ordinary open until a writer comes.
+  ASSERT_EQ(::mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.File("fifo.wav"), dir.File("to fifo.wav"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("device.wav"));
+  std::string wide = WavBytes(33, 44100, 33 * 2 * 100, 33 * 2 * 100);
+
   struct TCase {
     const char* What;
     std::string Path;
     TAudioError Error;
+    std::string Reason;
   };
   const TCase cases[] = {
-      {"missing", dir.File("missing.wav"), TAudioError::FileOpen},
-      {"empty path", "", TAudioError::FileOpen},
-      {"a folder", dir.File("folder.wav"), TAudioError::FileOpen},
-      {"empty", dir.WriteBytes("empty.wav", ""), TAudioError::FileFormat},
-      {"text", dir.WriteBytes("text.wav", "This is not a sound at all.\n"),
-       TAudioError::FileFormat},
+      {"missing", dir.File("missing.wav"), TAudioError::FileOpen, "not found"},
+      {"below a file", good + "/x.wav", TAudioError::FileOpen, "not found"},
+      {"empty path", "", TAudioError::FileOpen, "not found"},
+      {"a folder", dir.File("folder.wav"), TAudioError::FileOpen, "not a file"},
+      {"a FIFO", dir.File("fifo.wav"), TAudioError::FileOpen, "not a file"},
+      {"a link to a FIFO", dir.File("to fifo.wav"), TAudioError::FileOpen, "not a file"},
+      {"a device", dir.File("device.wav"), TAudioError::FileOpen, "not a file"},
+      {"empty", dir.WriteBytes("empty.wav", ""), TAudioError::FileFormat, "empty"},
+      {"text", dir.WriteBytes("text.wav", "This is not a sound at all.\n"), TAudioError::FileFormat,
+       "not audio or damaged"},
       {"header cut short", dir.WriteBytes("cut.wav", goodBytes.substr(0, 30)),
-       TAudioError::FileFormat},
-      {"no frames", dir.WriteBytes("zero.wav", WavBytes(2, 44100, 0, 0)), TAudioError::FileFormat},
+       TAudioError::FileFormat, "not audio or damaged"},
+      {"no frames", dir.WriteBytes("zero.wav", WavBytes(2, 44100, 0, 0)), TAudioError::FileFormat,
+       "no audio"},
       {"absurd data size", dir.WriteBytes("huge.wav", WavBytes(2, 44100, 0xFFFFFFF0u, 0)),
-       TAudioError::FileFormat},
-      {"absurd channel count", dir.WriteBytes("wide.wav", WavBytes(1000, 44100, 4000, 4000)),
-       TAudioError::FileFormat},
+       TAudioError::FileFormat, "no audio"},
+      {"33 channels", dir.WriteBytes("wide.wav", wide), TAudioError::FileFormat,
+       "too many channels"},
       {"absurd rate", dir.WriteBytes("rate.wav", WavBytes(2, 0x7FFFFFF0u, 400, 400)),
-       TAudioError::FileFormat},
+       TAudioError::FileFormat, "unsupported sample rate"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TSampleDecoder decoder(44100, 2);
     EXPECT_EQ(decoder.Decode(c.Path), nullptr);
     EXPECT_EQ(decoder.Error(), c.Error);
+    EXPECT_EQ(decoder.Reason(), c.Reason);
     EXPECT_FALSE(decoder.ErrorText().empty());
+    // The header alone tells the same.
+    TSampleDecoder prober(44100, 2);
+    EXPECT_FALSE(prober.Probe(c.Path));
+    EXPECT_EQ(prober.Reason(), c.Reason);
   }
+  // 100 s at 1 kHz is 200 KB on the disk but more than a decoded sound may hold at 768 kHz.
+  const std::string slow = dir.WriteBytes("slow.wav", WavBytes(1, 1000, 200000, 200000));
+  for (const bool probe : {false, true}) {
+    TSampleDecoder fast(768000, 1);
+    EXPECT_FALSE(probe ? fast.Probe(slow) : fast.Decode(slow) != nullptr);
+    EXPECT_EQ(fast.Reason(), "too long");
+    EXPECT_TRUE(TSampleDecoder(44100, 1).Probe(slow));
+  }
+
+  TSampleDecoder decoder(44100, 2);
+  EXPECT_TRUE(decoder.Probe(good));
+  EXPECT_EQ(decoder.Reason(), "");
+  EXPECT_EQ(decoder.OpenedSize(), static_cast<std::int64_t>(goodBytes.size()));
 }
 
 TEST(SampleDecoderTest, PlaysWhatThereIsOfAWavCutInsideItsData) {
