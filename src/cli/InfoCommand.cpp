@@ -43,7 +43,8 @@ std::string ForTerminal(std::string text) {
   return text;
 }
 
-QJsonObject Json(const TSong& song, const std::vector<std::string>& missing) {
+QJsonObject Json(const TSong& song, const std::vector<std::string>& missing,
+                 const std::vector<std::string>& reasons) {
   QJsonArray instruments;
   for (const auto& instrument : song.Instruments) {
     QJsonArray samples;
@@ -57,6 +58,8 @@ QJsonObject Json(const TSong& song, const std::vector<std::string>& missing) {
   }
   QJsonArray missingSamples;
   for (const std::string& path : missing) missingSamples.append(Text(path));
+  QJsonArray missingReasons;
+  for (const std::string& reason : reasons) missingReasons.append(Text(reason));
 
   QJsonArray patterns;
   for (const auto& pattern : song.Patterns) {
@@ -97,6 +100,7 @@ QJsonObject Json(const TSong& song, const std::vector<std::string>& missing) {
   return QJsonObject{{"name", Text(song.Name)},
                      {"instruments", instruments},
                      {"missingSamples", missingSamples},
+                     {"missingSampleReasons", missingReasons},
                      {"patterns", patterns},
                      {"sequence", sequence},
                      {"totalPlaytime", Shortest(song.TotalPlaytime())}};
@@ -169,17 +173,25 @@ int Info(const std::vector<std::string>& args) {
     return 2;
   }
 
+  // Describing a song needs only to know which samples would load: their headers are read,
+  // nothing is decoded.
   TSong song;
-  const TCliSongLoad load = LoadCliSong(song, fileName);
+  const TCliSongLoad load = LoadCliSong(song, fileName, true);
   if (!load.Loaded) {
     std::fprintf(stderr, "%s\n", load.Error.c_str());
     return 1;
   }
   if (json) {
-    std::fputs(QJsonDocument(Json(song, load.MissingSamples)).toJson().constData(), stdout);
+    std::fputs(
+        QJsonDocument(Json(song, load.MissingSamples, load.MissingReasons)).toJson().constData(),
+        stdout);
   } else {
     if (!load.MissingMessage.empty()) {
       std::fprintf(stderr, "%s\n", ForTerminal(load.MissingMessage).c_str());
+      for (std::size_t i = 0; i < load.MissingSamples.size(); ++i) {
+        std::fprintf(stderr, "  %s: %s\n", load.MissingSamples[i].c_str(),
+                     load.MissingReasons[i].c_str());
+      }
     }
     PrintSummary(song);
   }

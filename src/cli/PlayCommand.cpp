@@ -240,8 +240,10 @@ int Play(const std::vector<std::string>& argList) {
       std::fprintf(stderr, "%s\n", load.Error.c_str());
       result = 1;
     } else {
-      for (const std::string& path : load.MissingSamples)
-        std::fprintf(stderr, "play: sample not found: %s\n", path.c_str());
+      for (std::size_t i = 0; i < load.MissingSamples.size(); ++i) {
+        std::fprintf(stderr, "play: sample not loaded (%s): %s\n", load.MissingReasons[i].c_str(),
+                     load.MissingSamples[i].c_str());
+      }
       result = PlaySong(song, *args);
     }
   }  // the song frees its samples here, before the output closes

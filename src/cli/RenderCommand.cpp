@@ -213,8 +213,13 @@ int Render(const std::vector<std::string>& rawArgs) {
     std::fprintf(stderr, "%s\n", load.Error.c_str());
     return 1;
   }
-  if (!load.MissingMessage.empty())
+  if (!load.MissingMessage.empty()) {
     std::fprintf(stderr, "%s\n", ForTerminal(load.MissingMessage).c_str());
+    for (std::size_t i = 0; i < load.MissingSamples.size(); ++i) {
+      std::fprintf(stderr, "  %s: %s\n", load.MissingSamples[i].c_str(),
+                   load.MissingReasons[i].c_str());
+    }
+  }
 
   LoadSettings();
   const int rate = args->RateRow.value_or(Settings.ExportSamplingRate);

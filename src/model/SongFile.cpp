@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "audio/Prompt.h"
+#include "engine/AudioEngine.h"
+#include "engine/SampleDecoder.h"
 #include "model/FileSink.h"
 #include "model/FileSteps.h"
 #include "model/FileStreamExt.h"
+#include "model/FolderListings.h"
 #include "model/MemorySink.h"
 #include "model/Song.h"
 #include "model/SongPaths.h"
@@ -356,25 +360,54 @@ TSongFile::TContent TSongFile::Parse(std::span<const std::uint8_t> bytes) {
   return content;
 }
 
-std::vector<std::string> TSongFile::LoadSamples(TContent& content, const std::string& folder) {
-  std::vector<std::string> missing;
+std::vector<TSongFile::TMissingSample> TSongFile::LoadSamples(TContent& content,
+                                                              const std::string& folder,
+                                                              TSampleUse use) {
+  // Each distinct file is looked at once per load, however many slots name it, and each folder
+  // listed once however many paths it is searched for.
+  TFolderListings listings;
+  std::map<std::string, std::string> probed;  // path -> why it failed ("" when it is fine)
+  TSampleDecoder prober(TAudioEngine::Instance().SampleRate(), TAudioEngine::Instance().Channels());
+  // Takes `path` into the slot; an empty result on success, else why not.
+  auto take = [&](TDrumInstrument& instrument, int slot, const std::string& path) {
+    if (use == TSampleUse::Play) {
+      std::string whyNot;
+      if (instrument.LoadSample(slot, path, &whyNot) == 0) return std::string();
+      return whyNot.empty() ? std::string("not loaded") : whyNot;
+    }
+    auto known = probed.find(path);
+    if (known == probed.end())
+      known = probed.emplace(path, prober.Probe(path) ? std::string() : prober.Reason()).first;
+    if (known->second.empty()) instrument.NameSample(slot, path);
+    return known->second;
+  };
+  std::vector<TMissingSample> missing;
   for (int i = 0; i < content.Instruments.Count(); ++i) {
     TDrumInstrument& instrument = *content.Instruments[i];
     for (int slot = 0; slot < SampleSlotCount; ++slot) {
       const std::string path =
           ResolveStoredPath(content.SamplePaths[static_cast<std::size_t>(i)][slot], folder);
       if (path.empty()) continue;
-      bool loaded = false;
+      // Why the file named first failed, when it was there at all; else why the one in
+      // drumsamples failed, when that was there.
+      std::string reason;
       if (!IsForeignAbsolutePath(path)) {
-        const std::optional<std::string> found = FindIgnoringCase(path);
-        loaded = found && instrument.LoadSample(slot, *found) == 0;
+        if (const std::optional<std::string> found = FindIgnoringCase(path, &listings)) {
+          reason = take(instrument, slot, *found);
+          if (reason.empty()) continue;
+        }
       }
       const std::string name = PathFileName(path);
-      if (!loaded && !name.empty()) {
-        const std::optional<std::string> found = FindIgnoringCase(folder + "drumsamples/" + name);
-        loaded = found && instrument.LoadSample(slot, *found) == 0;
+      if (!name.empty()) {
+        const std::optional<std::string> found =
+            FindIgnoringCase(folder + "drumsamples/" + name, &listings);
+        if (found) {
+          const std::string second = take(instrument, slot, *found);
+          if (second.empty()) continue;
+          if (reason.empty()) reason = second;
+        }
       }
-      if (!loaded) missing.push_back(path);
+      missing.push_back({path, reason.empty() ? "not found" : reason});
     }
   }
   return missing;
@@ -458,7 +491,8 @@ std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
   return bytes;
 }
 
-int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::string>* missing) {
+int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<TMissingSample>* missing,
+                    TSampleUse use) {
   if (song.FileBusy || song.Playing) return -1;
   TBusyGuard busy(song.FileBusy);
   const std::vector<std::uint8_t> bytes = ReadFile(fileName);
@@ -473,10 +507,10 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::s
 
   const fs::path full = FullPath(fileName);
   const std::string folder = FolderOf(full);
-  const std::vector<std::string> notLoaded = LoadSamples(content, folder);
+  const std::vector<TMissingSample> notLoaded = LoadSamples(content, folder, use);
   if (!notLoaded.empty()) {
     std::string list;
-    for (const std::string& path : notLoaded) list += (list.empty() ? "" : "; ") + path;
+    for (const TMissingSample& sample : notLoaded) list += (list.empty() ? "" : "; ") + sample.Path;
     TPrompt::Current().Ask("Failed to load the following samples: \r\r" + list, TPromptIcon::Error,
                            TPromptButtons::Ok);
   }

@@ -54,10 +54,22 @@ class TSongFile {
   // setters; entries of the sequence naming no pattern are dropped. Throws EStreamError for a
   // file that is truncated or cannot be a song file.
   static TContent Parse(std::span<const std::uint8_t> bytes);
+  // A sample that could not be loaded: its resolved path, and why in a few words ("not
+  // found", "unreadable", "too long", "too many channels"...).
+  struct TMissingSample {
+    std::string Path;
+    std::string Reason;
+    bool operator==(const TMissingSample&) const = default;
+  };
+  // What becomes of the samples a song names: loaded for playing, or only checked by their
+  // header for describing the song (the slots then name their files but hold no sample).
+  enum class TSampleUse { Play, Describe };
+
   // Loads the samples of `content` from the song folder `folder` (ending in "/"), trying the
-  // `drumsamples` folder beside the song for those not found. Returns the resolved paths of
-  // the samples that could not be loaded.
-  static std::vector<std::string> LoadSamples(TContent& content, const std::string& folder);
+  // `drumsamples` folder beside the song for those not found. Returns the samples that could
+  // not be loaded, slot by slot.
+  static std::vector<TMissingSample> LoadSamples(TContent& content, const std::string& folder,
+                                                 TSampleUse use = TSampleUse::Play);
   // Replaces everything in `song` (which must not be playing) with `content`: the song is
   // cleared, then takes the name, instruments, patterns and sequence.
   static void MoveInto(TContent&& content, TSong& song);
@@ -66,7 +78,8 @@ class TSongFile {
   static int Save(TSong& song, const std::string& fileName);
   // TSong::LoadFromFile; `missing`, when given, receives the samples that could not be loaded.
   static int Load(TSong& song, const std::string& fileName,
-                  std::vector<std::string>* missing = nullptr);
+                  std::vector<TMissingSample>* missing = nullptr,
+                  TSampleUse use = TSampleUse::Play);
 
   // "<fileName>.~<number>~"; number 1 is the oldest.
   static std::string BackupName(const std::string& fileName, int number);
