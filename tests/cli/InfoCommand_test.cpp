@@ -246,4 +246,13 @@ TEST_F(InfoCommand, EachSampleThatDoesNotLoadSaysWhyAndNothingHangs) {
   EXPECT_EQ(fifo.Err, "Cannot read " + (Folder / "fifo.rx").string() + ": not a file\n");
 }
 
+TEST_F(InfoCommand, SongsAreFoundUnderNamesThatAreNotText) {
+  // Latin-1 bytes, as older systems name files: not valid UTF-8.
+  const fs::path song = Folder / std::string("B\xe4sse \xff.rx");
+  fs::copy_file(Song, song);
+  const TRun run = Run({"info", song.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\n" + song.string() + "\n"), std::string::npos) << run.Out;
+}
+
 }  // namespace
