@@ -168,9 +168,9 @@ TEST_F(AudioEngineTest, LoadsOfAnUnchangedFileShareOneDecodeWithTheirOwnVoiceLim
   EXPECT_NE(first, second);
   EXPECT_EQ(Engine.SampleData(first), Engine.SampleData(second));
 
-  // Each handle counts its own voices against its own limit (voices started a second ahead,
+  // Each handle counts its own voices against its own limit (voices started ten seconds ahead,
   // so they all still count).
-  const TFrame later = Engine.CurrentFrame() + 44100;
+  const TFrame later = Engine.CurrentFrame() + 10 * 44100;
   auto start = [&](TSampleHandle sample) {
     const TChannelHandle channel = Engine.SampleGetChannel(sample);
     return channel != 0 && Engine.ChannelPlayAtFrame(channel, later);
