@@ -84,7 +84,14 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   Log.AddLine(splitByInstrument ? "Output to one file per instrument"
                                 : "Output to single file for all instruments");
   Log.AddLine("Humanizing level: " + Text(ExportHumanizingTable[humanizingValue].Text));
-  Log.AddLine("Song total playtime: " + FormatPlaytime(Song.TotalPlaytime()));
+  float playtime = 0.0f;
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
+    if (entry.PatternIndex >= 0 && entry.PatternIndex < Song.PatternCount())
+      playtime += Song.Patterns[entry.PatternIndex]->Duration() * std::max(0, entry.Repeats);
+  }
+  Log.AddLine("Song total playtime: " +
+              FormatPlaytime(SinglePattern < 0 ? Song.TotalPlaytime() : playtime));
 
   if (!splitByInstrument) {
     RenderFile(-1);
@@ -117,8 +124,8 @@ void TWavExporter::RenderFile(int instrumentFilter) {
   Log.AddLine("Mixing channels" + forInstrument + "...");
 
   SongSeconds = 0.0;
-  for (int e = 0; e < Song.SequenceLength; ++e) {
-    const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
     if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
     const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
     SongSeconds += static_cast<double>(std::max(0, entry.Repeats)) * pattern.StepCount() *
@@ -228,8 +235,8 @@ void TWavExporter::WriteBuffer() {
 void TWavExporter::WalkSequence() {
   SongPos = 0.0;
   const TFrame maxFrames = MaxDataBytes / (Channels * BytesPerSample(Format));
-  for (int e = 0; e < Song.SequenceLength; ++e) {
-    const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
     // A song file may name a pattern that is not there: such an entry plays nothing.
     if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
     const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
@@ -328,8 +335,8 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
 }
 
 bool TWavExporter::SoundsLater(int entry) const {
-  for (int e = entry; e < Song.SequenceLength; ++e) {
-    const SequenceEntry& item = Song.Sequence[static_cast<std::size_t>(e)];
+  for (int e = entry; e < EntryCount(); ++e) {
+    const SequenceEntry item = Entry(e);
     if (item.Repeats <= 0 || item.PatternIndex < 0 || item.PatternIndex >= Song.PatternCount())
       continue;
     const TDrumPattern& pattern = *Song.Patterns[item.PatternIndex];
@@ -343,6 +350,15 @@ bool TWavExporter::SoundsLater(int entry) const {
     }
   }
   return false;
+}
+
+int TWavExporter::EntryCount() const {
+  return SinglePattern < 0 ? Song.SequenceLength : 1;
+}
+
+SequenceEntry TWavExporter::Entry(int index) const {
+  if (SinglePattern >= 0) return SequenceEntry{SinglePattern, SingleRepeats};
+  return Song.Sequence[static_cast<std::size_t>(index)];
 }
 
 void TWavExporter::Report(TStage stage, double fraction) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/AudioTypes.h"
+#include "model/SequenceEntry.h"
 
 class TDrumInstrument;
 class TDrumPattern;
@@ -55,6 +56,11 @@ class TWavExporter {
   TWavExporter& operator=(const TWavExporter&) = delete;
 
   void SetProgress(TProgress progress) { Progress = std::move(progress); }
+  // Renders one pattern `repeats` times instead of the song's sequence (-1: the sequence).
+  void SetSinglePattern(int patternIndex, int repeats) {
+    SinglePattern = patternIndex;
+    SingleRepeats = repeats;
+  }
 
   // Renders the song into `fileName` (relative names count from the song's folder). The four
   // numbers are rows of the export choice tables; a row out of range counts as the default one.
@@ -69,6 +75,9 @@ class TWavExporter {
   float HumanizeDeviation();
 
  private:
+  // What plays: the song's sequence, or one entry for a single pattern.
+  int EntryCount() const;
+  SequenceEntry Entry(int index) const;
   // Mixes and writes the file for one instrument (an index of the song's list) or for all (-1).
   void RenderFile(int instrumentFilter);
   // The sample picked last, at `startSeconds` after the start of the current pass.
@@ -94,6 +103,8 @@ class TWavExporter {
   TSong& Song;
   TExportLog& Log;
   TProgress Progress;
+  int SinglePattern = -1;
+  int SingleRepeats = 1;
 
   // One run.
   std::string FileName;
