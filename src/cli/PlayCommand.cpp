@@ -19,6 +19,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "engine/AudioEngine.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
@@ -95,7 +96,7 @@ class TPlaybackNews {
 };
 
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return "\"" + TerminalText(text) + "\"";
 }
 
 std::string PatternText(const TSong& song, int index) {
@@ -227,11 +228,11 @@ int Play(const TCliInvocation& invocation) {
     TSong song;
     const TCliSongLoad load = LoadCliSong(song, args->SongFile);
     if (!load.Loaded) {
-      std::fprintf(stderr, "%s\n", load.Error.c_str());
+      std::fprintf(stderr, "%s\n", TerminalText(load.Error).c_str());
       result = 1;
     } else {
       for (const std::string& path : load.MissingSamples)
-        std::fprintf(stderr, "play: sample not found: %s\n", path.c_str());
+        std::fprintf(stderr, "play: sample not found: %s\n", TerminalText(path).c_str());
       result = PlaySong(song, *args);
     }
   }  // the song frees its samples here, before the output closes
