@@ -17,6 +17,8 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/OverwritePrompt.h"
+#include "cli/PatternChoice.h"
 #include "cli/TerminalText.h"
 #include "export/ExportLog.h"
 #include "export/OutputFile.h"
@@ -111,44 +113,6 @@ class TTerminalLog : public TExportLog {
   int ShownPercent = -1;
 };
 
-// The overwrite question: --force answers Yes; a terminal asks the user; anything else cannot
-// be asked and keeps the file.
-class TRenderPrompt : public TPrompt {
- public:
-  TRenderPrompt(bool force, bool interactive, TTerminalLog& log)
-      : Force(force), Interactive(interactive), Log(log), Previous(TPrompt::SetCurrent(this)) {}
-  ~TRenderPrompt() override { TPrompt::SetCurrent(Previous); }
-  TRenderPrompt(const TRenderPrompt&) = delete;
-  TRenderPrompt& operator=(const TRenderPrompt&) = delete;
-
-  TPromptAnswer Ask(const std::string& question, TPromptIcon, TPromptButtons buttons) override {
-    Log.ClearProgress();
-    const std::string text = TerminalMessage(question);
-    if (buttons != TPromptButtons::YesNo) {
-      std::fprintf(stderr, "%s\n", text.c_str());
-      return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
-    }
-    if (Force) return TPromptAnswer::Yes;
-    if (!Interactive) {
-      std::fprintf(stderr, "%s\nNot overwritten: use --force to overwrite without asking.\n",
-                   text.c_str());
-      return TPromptAnswer::No;
-    }
-    std::fprintf(stderr, "%s [y/N] ", text.c_str());
-    std::fflush(stderr);
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return TPromptAnswer::No;
-    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y') ? TPromptAnswer::Yes
-                                                                     : TPromptAnswer::No;
-  }
-
- private:
-  bool Force;
-  bool Interactive;
-  TTerminalLog& Log;
-  TPrompt* Previous;
-};
-
 std::optional<int> Number(const std::string& text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -171,6 +135,8 @@ struct TRenderArgs {
   std::optional<int> RateRow, ChannelsRow, BitsRow, HumanizingRow;
   bool Split = false;
   bool Force = false;
+  std::optional<int> Pattern;  // one pattern instead of the song
+  int Repeats = 1;
 };
 
 // Null after a usage error (a missing output name, a value out of its choices), with `status`
@@ -185,6 +151,7 @@ std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
   }
   result.Split = args.IsSet("split");
   result.Force = args.IsSet("force");
+  if (!ParsePatternChoice(args, result.Pattern, result.Repeats, status)) return std::nullopt;
   struct TChoice {
     const char* Option;
     std::optional<int>* Row;
@@ -251,11 +218,19 @@ int Render(const TCliInvocation& invocation) {
   const bool split = args->Split || Settings.ExportSplitByInstrument;
 
   TTerminalLog log(::isatty(STDERR_FILENO) != 0);
-  TRenderPrompt prompt(args->Force, ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0,
-                       log);
+  TOverwritePrompt prompt(args->Force, ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0,
+                          [&log] { log.ClearProgress(); });
   TWavExporter exporter(song, log);
   exporter.SetProgress(
       [&log](TWavExporter::TStage, double fraction) { log.ShowProgress(fraction); });
+  if (args->Pattern) {
+    if (*args->Pattern >= song.PatternCount()) {
+      std::fprintf(stderr, "No pattern %d in this song (it has %d).\n", *args->Pattern,
+                   song.PatternCount());
+      return 1;
+    }
+    exporter.SetSinglePattern(*args->Pattern, args->Repeats);
+  }
   const TRemoveOnSignals removeOnSignals;
   if (exporter.ExportToWAV(outFile, rate, channels, bits, split, humanizing) != 0) {
     std::fprintf(stderr, "Failed to export song!\n");
@@ -272,7 +247,7 @@ int Render(const TCliInvocation& invocation) {
 const TCliRegistration Registration({
     "render",
     "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
-    "[--bits 16|32] [--split] [--humanize 0..4] [--force]",
+    "[--bits 16|32] [--split] [--humanize 0..4] [--pattern N [--repeats K]] [--force]",
     "Exports a song to WAV, with the stored export settings by default.",
     {
         {{"o", "output"}, "The WAV file to write (required).", "OUT.wav"},
@@ -281,6 +256,8 @@ const TCliRegistration Registration({
         {"bits", "16 for integer samples, 32 for float.", "N"},
         {"split", "Writes one file per instrument."},
         {"humanize", "How much to humanize the timing, 0 (not at all) to 4.", "LEVEL"},
+        PatternOption(),
+        RepeatsOption(),
         {"force", "Overwrites an existing file without asking."},
     },
     {{"SONG.rx", "The song file."}},

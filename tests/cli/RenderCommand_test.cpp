@@ -362,3 +362,26 @@ TEST_F(RenderCommand, ForceReplacesOnlyARegularFile) {
 }
 
 }  // namespace
+
+TEST_F(RenderCommand, OnePatternRendersItsPassesInsteadOfTheSong) {
+  fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav");
+  WriteSong(Folder / "song.rx", {.Repeats = 3});  // 2-second passes: the song lasts 6 s
+  const fs::path wav = Folder / "pattern.wav";
+  const TRun run = Run({"render", (Folder / "song.rx").string(), "-o", wav.string(), "--pattern",
+                        "0", "--repeats", "2"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // Two passes, and the kick's tail after the last hit.
+  EXPECT_GE(ReadFormat(wav).Seconds, 4.0);
+  EXPECT_LT(ReadFormat(wav).Seconds, 5.0);
+
+  const TRun missing =
+      Run({"render", (Folder / "song.rx").string(), "-o", wav.string(), "--pattern", "1"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("No pattern 1 in this song (it has 1)."), std::string::npos);
+  for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+           {"--repeats", "2"}, {"--pattern", "-1"}, {"--pattern", "0", "--repeats", "0"}}) {
+    std::vector<std::string> args{"render", (Folder / "song.rx").string(), "-o", wav.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(Run(args).Status, 2) << extra[0];
+  }
+}
