@@ -1,12 +1,20 @@
 #include "export/MidiExporter.h"
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <numeric>
 
+#include "audio/Prompt.h"
 #include "audio/Random.h"
+#include "export/ExportTarget.h"
 #include "export/MidiFile.h"
+#include "export/OutputFile.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
 
@@ -217,6 +225,62 @@ bool TMidiExporter::Build(const TMidiExportOptions& options, std::vector<std::ui
   bytes = file.Bytes();
   if (bytes.empty()) return Fail("The song is too long for a MIDI file.");
   return true;
+}
+
+int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOptions& options) {
+  std::vector<std::uint8_t> bytes;
+  if (!Build(options, bytes)) return -1;
+  if (Result.Notes == 0) {
+    Fail("No file written: nothing sounds in this song.");
+    return -1;
+  }
+  std::filesystem::path path(fileName);
+  if (path.is_relative() && !Song.Folder.empty()) path = std::filesystem::path(Song.Folder) / path;
+  const std::string name = path.lexically_normal().string();
+  const std::string refusal = ExportTargetRefusal(Song, name);
+  if (!refusal.empty()) {
+    Fail(refusal);
+    return -1;
+  }
+  std::error_code error;
+  if (std::filesystem::exists(name, error) &&
+      TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
+                             TPromptIcon::Warning, TPromptButtons::YesNo) != TPromptAnswer::Yes) {
+    Fail("Not overwritten: " + name);
+    return -1;
+  }
+
+  TOutputFile output;
+  const int descriptor = output.Create(name);
+  bool written = descriptor >= 0;
+  int reason = written ? 0 : output.Error();
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      reason = count < 0 ? errno : ENOSPC;
+      written = false;
+    } else {
+      done += static_cast<std::size_t>(count);
+    }
+  }
+  if (written && ::fsync(descriptor) != 0) {
+    reason = errno;
+    written = false;
+  }
+  if (descriptor >= 0 && ::close(descriptor) != 0 && written) {
+    reason = errno;
+    written = false;
+  }
+  if (written && !output.Commit()) {
+    reason = output.Error();
+    written = false;
+  }
+  if (!written) {
+    Fail("Cannot write " + name + ": " + std::strerror(reason));
+    return -1;
+  }
+  return 0;
 }
 
 // One pass from `passStart`. Without humanizing every position is an exact multiple of a

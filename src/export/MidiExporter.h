@@ -55,6 +55,13 @@ class TMidiExporter {
   // busy with a file or playing.
   bool Build(const TMidiExportOptions& options, std::vector<std::uint8_t>& bytes);
 
+  // Builds the file and writes it to `fileName` (relative names count from the song's folder):
+  // 0 when written, -1 with Error() saying why otherwise. Nothing is written when no note
+  // sounds. An existing file is replaced only after TPrompt's overwrite question is answered
+  // Yes, only when it is a regular file that is neither the song nor one of its samples, and
+  // only once the new file is complete.
+  int ExportToMIDI(const std::string& fileName, const TMidiExportOptions& options);
+
   const TSummary& Summary() const { return Result; }
   const std::string& Error() const { return Failure; }
 
