@@ -85,7 +85,8 @@ void DrawShadowedText(QPainter& painter, int x, int y, const QString& text, cons
 
 QString ShortenText(const QString& text, const QFont& font, int width) {
   const QFontMetrics metrics(font);
-  const int limit = width - 8;
+  // 64 bits, so that the smallest width does not wrap round to a huge limit.
+  const qint64 limit = static_cast<qint64>(width) - 8;
   const auto tooWide = [&](const QString& s) { return metrics.horizontalAdvance(s) >= limit; };
   if (text.size() <= 1 || !tooWide(text)) return text;
 
@@ -97,7 +98,7 @@ QString ShortenText(const QString& text, const QFont& font, int width) {
     // A long text: skip the candidates that are surely too wide. Every prefix at least as long
     // as the shortest one reaching limit + one widest glyph is too wide with the last character
     // after it as well, so the one-by-one walk can start there.
-    const int reach = limit + metrics.maxWidth();
+    const qint64 reach = limit + metrics.maxWidth();
     qsizetype lo = 1, hi = keep;
     if (metrics.horizontalAdvance(text.left(hi)) >= reach) {
       while (lo < hi) {
