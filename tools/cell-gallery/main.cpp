@@ -1,10 +1,13 @@
 // Writes a sheet of cell images (both looks, every kind of cell) to a PNG, for looking at the
 // images without the window: cell-gallery OUT.png [RATIO]
+// With a third argument "icons", the sheet shows every action icon instead, at 16 and 32
+// pixels, enabled and disabled.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
 
+#include "graphics/ActionIcons.h"
 #include "graphics/BeatScaleImage.h"
 #include "graphics/ColorRef.h"
 #include "graphics/DrumInstrumentImage.h"
@@ -19,6 +22,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const qreal ratio = argc > 2 ? QString(argv[2]).toDouble() : 1.0;
+  if (argc > 3 && QString(argv[3]) == "icons") {
+    const QStringList names = ActionIconNames();
+    QImage sheet(QSize(16 * 40, 96) * ratio, QImage::Format_RGB32);
+    sheet.setDevicePixelRatio(ratio);
+    sheet.fill(QColor(236, 236, 236));
+    QPainter painter(&sheet);
+    int i = 0;
+    for (const QString& name : names) {
+      const QIcon icon = ActionIcon(name);
+      const int x = 4 + (i % 24) * 26, y = 4 + (i / 24) * 46;
+      painter.drawPixmap(x, y, icon.pixmap(QSize(16, 16), ratio));
+      painter.drawPixmap(x, y + 18, icon.pixmap(QSize(16, 16), ratio, QIcon::Disabled));
+      ++i;
+    }
+    painter.end();
+    return sheet.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+  }
   QImage sheet(QSize(560, 200) * ratio, QImage::Format_RGB32);
   sheet.setDevicePixelRatio(ratio);
   sheet.fill(QColor(192, 192, 192));
