@@ -19,7 +19,7 @@ void TBeatScaleImage::Render() {
       FillCellRect(painter, 0, 0, Width, Height, Silver);
     return;
   }
-  const QFont font = CellFont("Arial", 10);
+  static const QFont font = CellFont("Arial", 10);
   const QString text = QString::number(Step / StepsPerBeat + 1);
   const int x = Width / 2 - CellTextWidth(text, font) / 2;
   const int y = Height / 2 - CellTextHeight(font) / 2;

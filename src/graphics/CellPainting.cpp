@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/Fonts.h"
@@ -24,6 +25,29 @@ std::vector<QColor> BuildGradient(const QColor& from, const QColor& to, int n) {
 
 void FillCellRect(QPainter& painter, int l, int t, int r, int b, const QColor& color) {
   if (r <= l || b <= t) return;
+  // The gradients fill one row at a time, a hundred fills and more per cell: on the cell
+  // bitmaps (32-bit images, scaled by the pixel ratio only) the pixels are written directly,
+  // which is several times faster than a painter fill. Edges are rounded to device pixels, so
+  // neighbouring rows tile without gaps at fractional ratios too.
+  QPaintDevice* device = painter.device();
+  const QTransform transform = painter.deviceTransform();
+  if (device && device->devType() == QInternal::Image && transform.type() <= QTransform::TxScale) {
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() == QImage::Format_RGB32 ||
+        image->format() == QImage::Format_ARGB32_Premultiplied) {
+      const QRectF mapped = transform.mapRect(QRectF(l, t, r - l, b - t));
+      const int x0 = std::max(0, qRound(mapped.left()));
+      const int x1 = std::min(image->width(), qRound(mapped.right()));
+      const int y0 = std::max(0, qRound(mapped.top()));
+      const int y1 = std::min(image->height(), qRound(mapped.bottom()));
+      const QRgb pixel = color.rgb();  // opaque
+      for (int y = y0; y < y1; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+        std::fill(line + x0, line + std::max(x0, x1), pixel);
+      }
+      return;
+    }
+  }
   painter.fillRect(QRect(l, t, r - l, b - t), color);
 }
 

@@ -22,7 +22,8 @@ std::vector<QColor> BuildGradient(const QColor& from, const QColor& to, int n);
 void FillEdgeToCentre(QPainter& painter, int left, int right, int height, const QColor& from,
                       const QColor& to);
 
-// Fills l <= x < r, t <= y < b; nothing when empty.
+// Fills l <= x < r, t <= y < b; nothing when empty. On a 32-bit image scaled by its pixel ratio
+// only, the pixels are written directly (the painter's clip does not apply).
 void FillCellRect(QPainter& painter, int l, int t, int r, int b, const QColor& color);
 
 // The one-pixel border of (l, t, r, b); nothing when empty.

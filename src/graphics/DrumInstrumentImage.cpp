@@ -9,7 +9,7 @@ void TDrumInstrumentImage::Render() {
   Bitmap = NewCellBitmap(Width, Height, DevicePixelRatio);
   if (Bitmap.isNull()) return;
   QPainter painter(&Bitmap);
-  const QFont font = CellFont("Arial", 8);
+  static const QFont font = CellFont("Arial", 8);
   const QString text = ShortenText(HasInstrument ? Text : QStringLiteral("- Empty -"), font, Width);
   const int x = Width / 2 - CellTextWidth(text, font) / 2;
   const int y = Height / 2 - CellTextHeight(font) / 2;

@@ -46,7 +46,7 @@ CellKind KindOf(const TDrumhitImage& image) {
 }  // namespace
 
 void TDrumhitImage::DrawTupletNumbers(QPainter& painter, const QColor& color) const {
-  const QFont small = CellFont("Arial Narrow", 7);
+  static const QFont small = CellFont("Arial Narrow", 7);
   DrawCellTextOpaque(painter, 3, 2, QString::number(PatternLength), small, color,
                      CellPalette::Black);
   DrawCellTextOpaque(painter, 3, 13, QString::number(NumHits), small, color, CellPalette::Black);
@@ -61,7 +61,7 @@ void TDrumhitImage::RenderFancy(QPainter& painter) const {
     FillEdgeToCentre(painter, 1, W - 1, H, Black, Color);
     if (kind == CellKind::TupletHead) {
       DrawTupletNumbers(painter, White);
-      const QFont font = CellFont("Arial", 10);
+      static const QFont font = CellFont("Arial", 10);
       const QString mark = QStringLiteral("T");
       DrawOutlinedText(painter, TupletMarkX(CellTextWidth(mark, font)),
                        H / 2 - CellTextHeight(font) / 2, mark, font, Black, White);
@@ -101,7 +101,7 @@ void TDrumhitImage::RenderPlain(QPainter& painter) const {
       FillCellRect(painter, 0, 0, W, H, Color);
       FrameCellRect(painter, 0, 0, W, H, Black);
       DrawTupletNumbers(painter, Gray);
-      const QFont font = CellFont("Arial", 10);
+      static const QFont font = CellFont("Arial", 10);
       const QString mark = QStringLiteral("T");
       DrawShadowedText(painter, TupletMarkX(CellTextWidth(mark, font)),
                        H / 2 - CellTextHeight(font) / 2, mark, font, Gray);

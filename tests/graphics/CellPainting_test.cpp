@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
+#include <set>
 
 #include "ImageProbe.h"
 
@@ -74,6 +75,30 @@ TEST(FillEdgeToCentre, TopAndBottomRowsGetTheFirstEntryAndTheRowsMeetInTheMiddle
       EXPECT_EQ(LogicalPixel(image, 1, y), QColor(Qt::black));
       EXPECT_EQ(LogicalPixel(image, 8, y), QColor(Qt::black));
     }
+  }
+}
+
+TEST(FillEdgeToCentre, RowsTileWithoutGapsAtAFractionalRatio) {
+  for (const qreal ratio : {1.25, 1.5, 1.75}) {
+    QImage image = NewCellBitmap(28, 28, ratio);  // starts black
+    {
+      QPainter painter(&image);
+      FillEdgeToCentre(painter, 0, 28, 28, Qt::white, QColor(128, 128, 128));
+    }
+    const auto gradient = BuildGradient(Qt::white, QColor(128, 128, 128), 14);
+    const std::set<QRgb> allowed = [&] {
+      std::set<QRgb> s;
+      for (const QColor& c : gradient) s.insert(c.rgb());
+      return s;
+    }();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        ASSERT_TRUE(allowed.count(image.pixel(x, y) | 0xFF000000u))
+            << "device pixel " << x << "," << y << " at ratio " << ratio;
+    // Top and bottom device rows carry the edge colour, the middle the last entry.
+    EXPECT_EQ(QColor(image.pixel(0, 0)), gradient.front());
+    EXPECT_EQ(QColor(image.pixel(0, image.height() - 1)), gradient.front());
+    EXPECT_EQ(QColor(image.pixel(0, image.height() / 2)), gradient.back());
   }
 }
 
