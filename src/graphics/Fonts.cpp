@@ -42,6 +42,10 @@ QFont MakeFont(const QString& family, int pixelSize, bool bold) {
   return font;
 }
 
+QFont WindowFont() {
+  return MakeFont("Tahoma", 11);
+}
+
 int PointsToPixels(int points) {
   // Rounded half away from zero, like the system's own point-to-pixel conversion.
   const int num = points * 96;

@@ -16,6 +16,9 @@ bool RegisterFonts();
 // are mapped as above; any other family is passed through.
 QFont MakeFont(const QString& family, int pixelSize, bool bold = false);
 
+// The window's own font: Tahoma, 11 pixels high.
+QFont WindowFont();
+
 // The pixel height of a size in points on a 96 dpi screen, rounded: 7 pt = 9 px, 8 pt = 11 px,
 // 10 pt = 13 px.
 int PointsToPixels(int points);

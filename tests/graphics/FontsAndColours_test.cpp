@@ -27,6 +27,9 @@ TEST(Fonts, FacesResolveToTheirMetricCompatibleFontsAtTheirPixelSizes) {
     EXPECT_EQ(info.pixelSize(), c.pixels) << c.face;
   }
   EXPECT_TRUE(QFontInfo(MakeFont("Tahoma", 11, true)).bold());
+  const QFontInfo window(WindowFont());
+  EXPECT_EQ(window.family(), "Tahoma");
+  EXPECT_EQ(window.pixelSize(), 11);
 }
 
 TEST(Fonts, PointsBecomePixelsOnA96DpiScreen) {
