@@ -8,8 +8,8 @@
 
 // The colour to draw a stored value with. A value whose high byte is set is not an RGB colour:
 // 0x80..0xFF in the high byte names a system colour (its index in the lowest byte), drawn with
-// that colour's classic default; any other flagged value (the colour box's "default" marker,
-// "none") is drawn black, as the colour box itself shows it.
+// that colour's usual default; any other flagged value (the colour box's "default" marker,
+// "none", a palette index) is drawn black.
 QColor ColorFromColorRef(std::uint32_t colorRef);
 
 // The stored value of a colour (its alpha is dropped).
