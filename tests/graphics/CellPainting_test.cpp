@@ -126,16 +126,15 @@ class ShortenTextTest : public ::testing::Test {
 };
 
 TEST_F(ShortenTextTest, AgreesWithTheOneCharacterAtATimeRule) {
-  const QString texts[] = {"",
-                           "K",
-                           "Kick",
-                           "Bass drum",
-                           "Snare rimshot left",
-                           "WWWWWWWWWWWWWWWWWW",
-                           "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
-                           "A long name with spaces and... dots",
-                           QString(60, 'm') + "end",
-                           QString(300, 'x') + "Z"};
+  const QString texts[] = {
+      "", "K", "Kick", "Bass drum", "Snare rimshot left", "WWWWWWWWWWWWWWWWWW",
+      "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", "A long name with spaces and... dots",
+      QString(60, 'm') + "end", QString(300, 'x') + "Z",
+      // Long mixes of wide, narrow, blank and control characters, which
+      // take the fast path's jump before the walk.
+      "W" + QString(100, 'i') + "MMMM" + QString(40, 'l') + "x",
+      QString(45, ' ') + "Tom" + QString(45, '.') + "W",
+      "Hi\tHat\t" + QString(40, QChar(0x1)) + "Ride\u00e9\u00df" + QString(30, 'A') + "!"};
   const int widths[] = {-20, 0, 8, 9, 12, 20, 28, 60, 92, 96, 400};
   for (const QString& text : texts)
     for (const int width : widths)
