@@ -3,6 +3,9 @@
 // beat-scale cells and 256 hit cells, a mix of single hits, tuplets and continuations). Run for
 // both looks at device pixel ratios 1 and 2.
 //
+// Also: fitting a 10,000-character instrument name into a 92-pixel heading (one call; a name
+// that long must not stall a repaint).
+//
 // Reported: the time of one full grid render and cells_per_s. The goal is a full repaint in
 // well under one 60 Hz frame (16.7 ms) with the fancy look at ratio 2, so that a moving play
 // cursor (which repaints two columns per step) costs a small share of a core.
@@ -11,6 +14,7 @@
 #include <QGuiApplication>
 
 #include "graphics/BeatScaleImage.h"
+#include "graphics/CellPainting.h"
 #include "graphics/DrumInstrumentImage.h"
 #include "graphics/DrumhitImage.h"
 #include "graphics/PatternNameImage.h"
@@ -76,6 +80,16 @@ BENCHMARK(BM_FullGridRender)
     ->Args({1, 2})
     ->Args({0, 2})
     ->Unit(benchmark::kMillisecond);
+
+void BM_ShortenLongName(benchmark::State& state) {
+  const QFont font = CellFont("Arial", 8);
+  const QString name = QString(10000, QChar('n')) + "X";
+  qsizetype sink = 0;
+  for (auto _ : state) sink += ShortenText(name, font, 92).size();
+  benchmark::DoNotOptimize(sink);
+}
+
+BENCHMARK(BM_ShortenLongName)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

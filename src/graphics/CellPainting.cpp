@@ -108,26 +108,35 @@ void DrawShadowedText(QPainter& painter, int x, int y, const QString& text, cons
 }
 
 QString ShortenText(const QString& text, const QFont& font, int width) {
+  if (text.size() <= 1) return text;
   const QFontMetrics metrics(font);
   // 64 bits, so that the smallest width does not wrap round to a huge limit.
   const qint64 limit = static_cast<qint64>(width) - 8;
   const auto tooWide = [&](const QString& s) { return metrics.horizontalAdvance(s) >= limit; };
-  if (text.size() <= 1 || !tooWide(text)) return text;
 
   // Dropping the second-to-last character k times leaves the first n-1-k characters followed
   // by the last one; `keep` counts those first characters.
+  const qsizetype whole = text.size() - 1;
   const QChar last = text.back();
-  qsizetype keep = text.size() - 1;
+  qsizetype keep = whole;
   if (keep > 32) {
     // A long text: skip the candidates that are surely too wide. Every prefix at least as long
     // as the shortest one reaching limit + one widest glyph is too wide with the last character
-    // after it as well, so the one-by-one walk can start there.
+    // after it as well, so the one-by-one walk can start there. That prefix is found by
+    // doubling and then halving, measuring only strings about as long as what can fit.
     const qint64 reach = limit + metrics.maxWidth();
-    qsizetype lo = 1, hi = keep;
-    if (metrics.horizontalAdvance(text.left(hi)) >= reach) {
+    const auto reaches = [&](qsizetype n) {
+      return metrics.horizontalAdvance(QStringView(text).left(n).toString()) >= reach;
+    };
+    qsizetype lo = 1, hi = 32;
+    while (hi < keep && !reaches(hi)) {
+      lo = hi + 1;
+      hi = std::min(keep, hi * 2);
+    }
+    if (reaches(hi)) {
       while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        if (metrics.horizontalAdvance(text.left(mid)) >= reach)
+        if (reaches(mid))
           hi = mid;
         else
           lo = mid + 1;
@@ -140,6 +149,7 @@ QString ShortenText(const QString& text, const QFont& font, int width) {
     --keep;
     s = text.left(keep) + last;
   }
+  if (keep == whole) return text;  // fits as it is
   if (s.size() >= 3) {
     s.chop(3);
     s += QStringLiteral("...");

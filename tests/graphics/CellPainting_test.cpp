@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <set>
@@ -189,9 +188,7 @@ TEST_F(ShortenTextTest, TerminatesForEveryWidthAndText) {
         << "\"" << c.text.toStdString() << "\" width " << c.width;
 
   // A 10,000-character name: the same answer as the literal rule on a prefix that is already
-  // far too wide, and quickly (the literal rule would measure 10,000 ever shorter strings).
-  QElapsedTimer timer;
-  timer.start();
+  // far too wide. (Its speed is not timed here; the cell rendering benchmark covers speed.)
   for (const int width : {92, 96, 8, 300}) {
     const QString fitted = ShortenText(longName + "X", font, width);
     EXPECT_EQ(fitted, ShortenLiterally(longName.left(200) + "X", font, width)) << width;
@@ -200,7 +197,6 @@ TEST_F(ShortenTextTest, TerminatesForEveryWidthAndText) {
       EXPECT_TRUE(fitted.endsWith("...")) << width;
     }
   }
-  EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(NewCellBitmap, HasTheLogicalSizeAtTheRatioAndNothingForNoSize) {
