@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <set>
 
@@ -69,7 +70,7 @@ TEST(ActionIcon, EveryActionHasItsOwnVisiblePicture) {
     const QIcon icon = ActionIcon(name);
     ASSERT_FALSE(icon.isNull()) << name.toStdString();
     const QImage image =
-        icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(16, 16)) << name.toStdString();
     EXPECT_GT(OpaquePixels(image), 20) << name.toStdString();
     EXPECT_LT(OpaquePixels(image), 16 * 16) << name.toStdString() << " covers the whole square";
@@ -90,12 +91,13 @@ TEST(ActionIcon, DrawnSharpAtTheScreensRatioAndGrayWhenDisabled) {
   EXPECT_EQ(doubled.devicePixelRatio(), 2.0);
   // Drawn at 32 device pixels, not a 16-pixel picture blown up: more distinct edge levels.
   const QImage big = doubled.toImage();
-  const QImage blown = icon.pixmap(QSize(16, 16)).toImage().scaled(32, 32);
+  const QImage blown = icon.pixmap(QSize(16, 16), 1.0).toImage().scaled(32, 32);
   EXPECT_NE(big.convertToFormat(QImage::Format_ARGB32),
             blown.convertToFormat(QImage::Format_ARGB32));
 
-  const QImage disabled =
-      icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage disabled = icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
   int coloured = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
@@ -103,7 +105,26 @@ TEST(ActionIcon, DrawnSharpAtTheScreensRatioAndGrayWhenDisabled) {
       coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
     }
   EXPECT_EQ(coloured, 0);
-  EXPECT_GT(OpaquePixels(icon.pixmap(QSize(16, 16)).toImage()), OpaquePixels(disabled));
+  EXPECT_GT(OpaquePixels(icon.pixmap(QSize(16, 16), 1.0).toImage()), OpaquePixels(disabled));
+}
+
+TEST(ActionIcon, PaintedIntoAHighDensityImageAtItsRatio) {
+  // As a tool button paints it: into a device with a pixel ratio of 2, through QIcon::paint.
+  QImage target(QSize(16, 16) * 2, QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(2);
+  target.fill(Qt::transparent);
+  {
+    QPainter painter(&target);
+    ActionIcon("Stop").paint(&painter, QRect(0, 0, 16, 16));
+  }
+  const QImage direct = ActionIcon("Stop")
+                            .pixmap(QSize(16, 16), 2.0)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(1);
+  QImage expected = direct;
+  expected.setDevicePixelRatio(1);
+  EXPECT_EQ(target, expected);
 }
 
 TEST(ActionIcon, UnknownNamesHaveNoIcon) {
