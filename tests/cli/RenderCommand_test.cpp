@@ -266,7 +266,7 @@ TEST_F(RenderCommand, AKilledRendersLeftoverGoesWithTheNextRender) {
 TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
   struct TCase {
     const char* What;
-    TSongSpec Song;
+    TSongPlan Song;
   };
   const TCase cases[] = {
       {"every sample missing", {.Sample = "gone.wav"}},
