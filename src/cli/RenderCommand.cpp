@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "export/ExportLog.h"
+#include "export/OutputFile.h"
 #include "export/WavExporter.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
@@ -23,6 +27,38 @@
 #include "settings/SettingsStore.h"
 
 namespace {
+
+// Ctrl+C, a closed terminal or a plain kill while a file is written: the unfinished file is
+// removed, then the signal ends the process as it would have.
+void RemoveAndEnd(int signal) {
+  TOutputFile::RemoveAllNow();
+  ::raise(signal);  // the handler was reset: this ends the process once the handler returns
+}
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs RemoveAndEnd for its lifetime.
+class TRemoveOnSignals {
+ public:
+  TRemoveOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : EndingSignals) sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &action, &Previous[i]);
+  }
+  ~TRemoveOnSignals() {
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &Previous[i], nullptr);
+  }
+  TRemoveOnSignals(const TRemoveOnSignals&) = delete;
+  TRemoveOnSignals& operator=(const TRemoveOnSignals&) = delete;
+
+ private:
+  struct sigaction Previous[std::size(EndingSignals)]{};
+};
 
 // Prints the log on stdout a line at a time, each once its mark is known. On a terminal the
 // line being worked on shows on stderr with a progress bar until it is complete.
@@ -48,8 +84,8 @@ class TTerminalLog : public TExportLog {
     ShownPercent = percent;
     constexpr int Width = 30;
     const int done = percent * Width / 100;
-    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", Pending.c_str(), std::string(done, '#').c_str(),
-                 std::string(Width - done, ' ').c_str(), percent);
+    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", TerminalText(Pending).c_str(),
+                 std::string(done, '#').c_str(), std::string(Width - done, ' ').c_str(), percent);
     std::fflush(stderr);
   }
   void ClearProgress() {
@@ -63,7 +99,7 @@ class TTerminalLog : public TExportLog {
   void Flush() {
     if (!HasPending) return;
     ClearProgress();
-    std::printf("%s\n", Pending.c_str());
+    std::printf("%s\n", TerminalText(Pending).c_str());
     std::fflush(stdout);
     HasPending = false;
     Pending.clear();
@@ -85,8 +121,9 @@ class TRenderPrompt : public TPrompt {
   TRenderPrompt(const TRenderPrompt&) = delete;
   TRenderPrompt& operator=(const TRenderPrompt&) = delete;
 
-  TPromptAnswer Ask(const std::string& text, TPromptIcon, TPromptButtons buttons) override {
+  TPromptAnswer Ask(const std::string& question, TPromptIcon, TPromptButtons buttons) override {
     Log.ClearProgress();
+    const std::string text = TerminalMessage(question);
     if (buttons != TPromptButtons::YesNo) {
       std::fprintf(stderr, "%s\n", text.c_str());
       return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
@@ -187,14 +224,6 @@ std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
   return result;
 }
 
-// A message box's line breaks are carriage returns, which a terminal would write over.
-std::string ForTerminal(std::string text) {
-  for (char& c : text) {
-    if (c == '\r') c = '\n';
-  }
-  return text;
-}
-
 int Render(const TCliInvocation& invocation) {
   int status = 0;
   const std::optional<TRenderArgs> args = Parse(invocation, status);
@@ -208,11 +237,11 @@ int Render(const TCliInvocation& invocation) {
   TSong song;
   const TCliSongLoad load = LoadCliSong(song, args->SongFile);
   if (!load.Loaded) {
-    std::fprintf(stderr, "%s\n", load.Error.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(load.Error).c_str());
     return 1;
   }
   if (!load.MissingMessage.empty())
-    std::fprintf(stderr, "%s\n", ForTerminal(load.MissingMessage).c_str());
+    std::fprintf(stderr, "%s\n", TerminalMessage(load.MissingMessage).c_str());
 
   LoadSettings();
   const int rate = args->RateRow.value_or(Settings.ExportSamplingRate);
@@ -227,8 +256,14 @@ int Render(const TCliInvocation& invocation) {
   TWavExporter exporter(song, log);
   exporter.SetProgress(
       [&log](TWavExporter::TStage, double fraction) { log.ShowProgress(fraction); });
+  const TRemoveOnSignals removeOnSignals;
   if (exporter.ExportToWAV(outFile, rate, channels, bits, split, humanizing) != 0) {
     std::fprintf(stderr, "Failed to export song!\n");
+    return 1;
+  }
+  // A success that wrote no file must not look like one that did.
+  if (exporter.FilesWritten() == 0) {
+    std::fprintf(stderr, "No file written: nothing sounds in this song.\n");
     return 1;
   }
   return 0;
