@@ -134,16 +134,20 @@ int TOutputFile::Create(const std::string& target) {
   const std::string prefix = TemporaryPrefix(target) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = prefix + RandomLetters(10);
+    // Known to RemoveAllNow before it exists: a signal may come the moment it does.
+    const int slot = Register(name);
     // The mode is the umask's, as for any new file.
     const int descriptor =
         ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {
-      if (errno == EEXIST) continue;
-      LastError = errno;
+      const int error = errno;
+      Unregister(slot);
+      if (error == EEXIST) continue;
+      LastError = error;
       return -1;
     }
     Temporary = name;
-    Slot = Register(name);
+    Slot = slot;
     // Held while the file is open: the next writer of the target leaves it alone.
     ::flock(descriptor, LOCK_EX | LOCK_NB);
     if (keepMode) ::fchmod(descriptor, existing.st_mode & 07777);

@@ -45,6 +45,20 @@ class TSongBytes {
   std::string Bytes;
 };
 
+// A song of one instrument playing `Sample` (stored as given: relative to the song's folder)
+// and one 2-second pattern (120 bpm, sixteenths) whose `Tracks` tracks hold a tuplet of `Hits` hits
+// on each of their 16 steps, played `Repeats` times.
+struct TSongPlan {
+  std::string Name = "Song";
+  std::string Instrument = "Kick";
+  std::string Sample = "kick.wav";
+  int Tracks = 1;
+  int Hits = 1;
+  int Repeats = 1;
+};
+
+void WriteSong(const fs::path& path, const TSongPlan& plan);
+
 using TEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 struct TRun {

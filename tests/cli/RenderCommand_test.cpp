@@ -62,34 +62,6 @@ TWavFormat ReadFormat(const fs::path& path) {
   return format;
 }
 
-// A song of one instrument playing `Sample` (stored as given: relative to the song's folder)
-// and one 2-second pattern (120 bpm, sixteenths) whose `Tracks` tracks hold a tuplet of `Hits` hits
-// on each of their 16 steps, played `Repeats` times.
-struct TSongSpec {
-  std::string Name = "Song";
-  std::string Instrument = "Kick";
-  std::string Sample = "kick.wav";
-  int Tracks = 1;
-  int Hits = 1;
-  int Repeats = 1;
-};
-
-void WriteSong(const fs::path& path, const TSongSpec& spec) {
-  TSongBytes song;
-  song.Raw("RX10").Str(spec.Name).Int(1);
-  song.Str(spec.Instrument).Str(spec.Sample);
-  for (int slot = 1; slot < 10; ++slot) song.Str("");
-  song.Raw(std::string(1, '\0')).Int(100).Int(0x00FF8040).Int(36);
-  song.Int(1).Str("Beat").Int(120).Int(4).Int(16).Int(4).Int(spec.Tracks);
-  for (int t = 0; t < spec.Tracks; ++t) {
-    song.Int(0).Int(16);
-    for (int step = 0; step < 16; ++step)
-      song.Hit(spec.Hits, 1, std::vector<int>(static_cast<std::size_t>(spec.Hits), 100));
-  }
-  song.Int(1).Int(0).Int(spec.Repeats);
-  song.WriteTo(path);
-}
-
 // The names in `folder` that start with `prefix`.
 std::vector<std::string> NamesStartingWith(const fs::path& folder, const std::string& prefix) {
   std::vector<std::string> names;
@@ -294,7 +266,7 @@ TEST_F(RenderCommand, AKilledRendersLeftoverGoesWithTheNextRender) {
 TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
   struct TCase {
     const char* What;
-    TSongSpec Song;
+    TSongPlan Song;
   };
   const TCase cases[] = {
       {"every sample missing", {.Sample = "gone.wav"}},
