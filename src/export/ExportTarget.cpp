@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 std::string ExportTargetRefusal(const TSong& song, const std::string& fileName) {
   std::error_code error;
-  if (!fs::exists(fileName, error)) return "";
+  if (!fs::exists(fs::symlink_status(fileName, error))) return "";
   if (!song.FileName.empty() && fs::equivalent(song.FileName, fileName, error))
     return "Not overwriting the song file: " + fileName;
   for (const auto& instrument : song.Instruments) {

@@ -242,8 +242,8 @@ int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOp
     Fail(refusal);
     return -1;
   }
-  std::error_code error;
-  if (std::filesystem::exists(name, error) &&
+  const TOutputFile::TTarget target = TOutputFile::Inspect(name);
+  if (target.Exists &&
       TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
                              TPromptIcon::Warning, TPromptButtons::YesNo) != TPromptAnswer::Yes) {
     Fail("Not overwritten: " + name);
@@ -251,7 +251,8 @@ int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOp
   }
 
   TOutputFile output;
-  const int descriptor = output.Create(name);
+  // Through a symlink, the file it leads to gets the new content and the link stays.
+  const int descriptor = output.Create(target.Exists ? target.Path : name);
   bool written = descriptor >= 0;
   int reason = written ? 0 : output.Error();
   for (std::size_t done = 0; written && done < bytes.size();) {

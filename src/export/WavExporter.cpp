@@ -14,6 +14,7 @@
 #include "engine/SampleData.h"
 #include "engine/WavWriter.h"
 #include "export/ExportLog.h"
+#include "export/ExportTarget.h"
 #include "export/OutputFile.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
@@ -158,24 +159,13 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     return;
   }
   const std::string name = OutputName(Filter);
-  if (IsSongFile(name)) {
-    Log.AddLine("Not overwriting the song file: " + name);
+  const std::string refusal = ExportTargetRefusal(Song, name);
+  if (!refusal.empty()) {
+    Log.AddLine(refusal);
     Result = -1;
     return;
   }
-  if (IsSampleOfSong(name)) {
-    Log.AddLine("Not overwriting a sample file of the song: " + name);
-    Result = -1;
-    return;
-  }
-  // Only a regular file is ever replaced: writing "over" a device, a FIFO or a folder would
-  // replace it with a file (as root, /dev/null itself).
   const TOutputFile::TTarget target = TOutputFile::Inspect(name);
-  if (target.Exists && !target.Regular) {
-    Log.AddLine("Not overwriting " + name + ": it is " + target.Kind);
-    Result = -1;
-    return;
-  }
   if (target.Exists) {
     const TPromptAnswer answer =
         TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
@@ -419,22 +409,4 @@ std::string TWavExporter::OutputName(int instrumentFilter) const {
   std::string name = Song.Instruments[instrumentFilter]->Name;
   std::replace(name.begin(), name.end(), '/', '_');
   return fs::path(FileName).replace_extension().string() + " " + name + ".wav";
-}
-
-bool TWavExporter::IsSongFile(const std::string& fileName) const {
-  std::error_code error;
-  return !Song.FileName.empty() && fs::exists(fileName, error) &&
-         fs::equivalent(Song.FileName, fileName, error);
-}
-
-bool TWavExporter::IsSampleOfSong(const std::string& fileName) const {
-  std::error_code error;
-  if (!fs::exists(fileName, error)) return false;
-  for (const auto& instrument : Song.Instruments) {
-    for (const TSample& slot : instrument->Samples) {
-      if (!slot.FileName.empty() && fs::equivalent(FullPath(slot.FileName), fileName, error))
-        return true;
-    }
-  }
-  return false;
 }

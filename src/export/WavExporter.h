@@ -104,8 +104,6 @@ class TWavExporter {
   TFrame FrameAt(double seconds) const;
   std::string FullPath(const std::string& fileName) const;
   std::string OutputName(int instrumentFilter) const;
-  bool IsSongFile(const std::string& fileName) const;
-  bool IsSampleOfSong(const std::string& fileName) const;
 
   TSong& Song;
   TExportLog& Log;
