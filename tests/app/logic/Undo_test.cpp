@@ -183,6 +183,26 @@ TEST_F(UndoTest, AChangeOutsideTheStackMarksTheSongAndDropsTheHistory) {
   EXPECT_FALSE(Logic->Modified());
 }
 
+TEST_F(UndoTest, AnEditBeyondHitsMarksTheSongAndDropsTheHistory) {
+  ToggleHit(1);
+  ToggleHit(2);
+  Logic->UndoEdit();
+  // Not what a hit edit may do: the command cannot take it back, so nothing pretends it can.
+  Edit(*Logic, [](TDrumPattern& p) {
+    p.AddTrack(1);
+    p.SetTrackSingleHit(1, 0, 100);
+  });
+  EXPECT_EQ(Song().Patterns[0]->TrackCount, 2);
+  EXPECT_TRUE(Logic->Modified());
+  EXPECT_EQ(Logic->UndoStack().count(), 0);
+  EXPECT_EQ(View.Caption, "Ruxbeat - [New Song *]");
+  EXPECT_FALSE(View.IsEnabled(TCommandId::Undo));
+  Edit(*Logic, [](TDrumPattern& p) { p.SetBeats(3); });
+  EXPECT_EQ(Song().Patterns[0]->StepCount(), 12);
+  EXPECT_EQ(Logic->UndoStack().count(), 0);
+  EXPECT_TRUE(Logic->Modified());
+}
+
 TEST_F(UndoTest, SnapshotsGoBackOnlyToTheShapeTheyWereTakenFrom) {
   TDrumPattern& pattern = *Song().Patterns[0];
   pattern.SetTrackTuplet(0, 0, 3, 4, {10, 20, 30});
