@@ -51,9 +51,11 @@ class TMainFormLogic {
   std::string Caption() const;
 
   // --- Start-up ---
-  // With no file: the NewSong command (no question: the song is new). With a file: loads it;
-  // a file that is not a song file says nothing and leaves the fresh song, an error of the file
-  // system or a damaged file shows its message. Then caption and views in the standard order.
+  // Call once the window's actions and views exist: tells the view every command's enabled
+  // state and the editing mode, then (later calls report changes only). With no file: the NewSong
+  // command (no question: the song is new). With a file: loads it; a file that is not a song file
+  // says nothing and leaves the fresh song, an error of the file system or a damaged file shows its
+  // message. Then caption and views in the standard order.
   void StartUp(const std::optional<std::string>& songFile);
 
   // --- Document commands ---

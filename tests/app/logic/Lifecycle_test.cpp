@@ -573,4 +573,41 @@ TEST_F(LifecycleTest, ExportQuestionsAndTheSettingsItUses) {
   Settings = saved;
 }
 
+TEST_F(LifecycleTest, AppendedPatternsAndTheStepHandler) {
+  for (int i = 0; i < 17; ++i) Song().AddInstrument();
+  // Tracks for the first 16 instruments, in order; one sequence entry of one pass at the end.
+  EXPECT_EQ(Logic->AppendPattern(), 1);
+  const TDrumPattern& pattern = *Song().Patterns[1];
+  ASSERT_EQ(pattern.TrackCount, 16);
+  for (int t = 0; t < 16; ++t) EXPECT_EQ(pattern.Tracks[t]->Instrument, Song().Instruments[t]);
+  EXPECT_EQ(Song().SequenceLength, 2);
+  EXPECT_EQ(Song().Sequence[1], (SequenceEntry{1, 1}));
+  EXPECT_EQ(Logic->CurrentPattern(), 1);
+  EXPECT_EQ(View.StepPattern, 1);
+
+  const std::pair<int, int> selections[] = {{0, 0}, {5, 1}, {-3, 0}, {1, 1}};
+  for (const auto& [asked, current] : selections) {
+    Logic->SetCurrentPattern(asked);
+    EXPECT_EQ(Logic->CurrentPattern(), current) << asked;
+    EXPECT_EQ(View.StepPattern, current) << asked;
+  }
+  while (Song().PatternCount() < TSong::MaxPatterns) Song().AddPattern();
+  EXPECT_EQ(Logic->AppendPattern(), -1);
+  EXPECT_EQ(Logic->CurrentPattern(), 1);
+  while (Song().PatternCount() > 0) Song().DeletePattern(0);
+  Logic->SetCurrentPattern(3);
+  EXPECT_EQ(Logic->CurrentPattern(), 0);
+  EXPECT_EQ(View.StepPattern, -1);
+}
+
+TEST_F(LifecycleTest, BackupCountFromTheSettingsRow) {
+  const std::pair<int, int> rows[] = {{0, 0}, {3, 3}, {5, 5}, {-1, 5}, {6, 5}, {1, 1}, {99, 1}};
+  SettingsType settings;
+  for (const auto& [row, count] : rows) {
+    settings.SaveNumBackups = row;
+    Logic->ApplyNumBackups(settings);
+    EXPECT_EQ(Song().NumBackups, count) << row;
+  }
+}
+
 }  // namespace

@@ -184,14 +184,17 @@ TEST_F(PlaybackLockTest, LockedCommandsAndSaveSongFollowTheState) {
 
 TEST_F(PlaybackLockTest, ANaturalEndUnlocksFromTheTimerThread) {
   TDrumPattern& pattern = *Song().Patterns[0];
-  pattern.SetTempo(500);  // 30 ms steps: the pattern ends within half a second
-  Logic->PlayPattern(false);
+  pattern.SetTempo(500);  // 30 ms steps: each entry ends within half a second
+  Song().InsertSequenceEntry(1, 0, 1);
+  Logic->PlaySong(false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Logic->PlaybackLocked(); }, 5000));
   EXPECT_FALSE(Logic->EditingMode());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Logic->PlaybackLocked(); }, 10000));
   EXPECT_FALSE(Song().Playing);
   EXPECT_TRUE(Logic->EditingMode());
   ExpectCommands(false, true);
+  // The move to the second entry reached the window on its own thread too.
+  EXPECT_GE(View.SequenceMoves, 1);
 }
 
 TEST_F(PlaybackLockTest, UndoAndRedoAreRefusedWhilePlaying) {
