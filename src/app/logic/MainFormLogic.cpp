@@ -98,11 +98,12 @@ void TMainFormLogic::StartUp(const std::optional<std::string>& songFile) {
   TSong& song = *SongPtr;
   try {
     // A file that is not a song file says nothing here: the program simply starts empty.
-    if (song.LoadFromFile(*songFile) == 0 && song.PatternCount() > 0) MoveStepHandler(0);
+    song.LoadFromFile(*songFile);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
   Current = 0;
+  MoveStepHandler(song.PatternCount() > 0 ? 0 : -1);
   ClearUndo();
   AfterSongReplaced();
 }
@@ -208,7 +209,9 @@ bool TMainFormLogic::ExportSongToWAV() {
   try {
     result = Exporter.Export(*SongPtr, run);
   } catch (const std::exception& error) {
+    // An error the exporter could not turn into a result: its own words say more.
     ShowError(error.what());
+    return false;
   }
   if (result != 0) ShowError("Failed to export song!");
   return result == 0;
@@ -276,7 +279,6 @@ void TMainFormLogic::SetCurrentPattern(int index) {
 }
 
 void TMainFormLogic::MoveStepHandler(int patternIndex) {
-  StepHandlerPattern = patternIndex;
   View.StepHandlerMoved(patternIndex);
 }
 

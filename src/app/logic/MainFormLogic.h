@@ -151,7 +151,6 @@ class TMainFormLogic {
   bool Editing = true;
   bool EditingBeforePlayback = true;
   bool Locked = false;
-  int StepHandlerPattern = -1;
   std::string LastCaption;
   bool Quiet = false;  // the undo stack's signals are ignored while set
   bool IrreversiblePush = false;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <filesystem>
+#include <stdexcept>
 
 #include "LogicFixture.h"
 #include "model/Song.h"
@@ -97,7 +98,7 @@ TEST_F(LifecycleTest, StartWithASongFile) {
     logic.StartUp(c.File);
     EXPECT_EQ(logic.Song().PatternCount(), c.Patterns);
     EXPECT_EQ(view.Caption, c.Caption);
-    EXPECT_EQ(view.StepPattern, c.Patterns > 0 ? 0 : -2);
+    EXPECT_EQ(view.StepPattern, c.Patterns > 0 ? 0 : -1);
     EXPECT_FALSE(logic.Modified());
     ASSERT_GE(view.Calls.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(view.Calls.end() - 5, view.Calls.end()),
@@ -571,6 +572,20 @@ TEST_F(LifecycleTest, ExportQuestionsAndTheSettingsItUses) {
   EXPECT_TRUE(Logic->Modified());
   EXPECT_EQ(View.Caption, "Ruxbeat - [Drums: take 1 *]");
   Settings = saved;
+}
+
+TEST_F(LifecycleTest, AnExportThatThrowsSaysWhyOnce) {
+  struct TThrowingRunner : TExportRunner {
+    int Export(TSong&, const TRequest&) override { throw std::runtime_error("Disk on fire"); }
+  } runner;
+  TMainFormLogic logic(View, Files, runner);
+  logic.StartUp(std::nullopt);
+  Files.Answers.push_back(Path("mix"));
+  EXPECT_FALSE(logic.ExportSongToWAV());
+  const auto questions = Asked();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].Text, "Disk on fire");
+  EXPECT_EQ(questions[0].Icon, TPromptIcon::Error);
 }
 
 TEST_F(LifecycleTest, AppendedPatternsAndTheStepHandler) {
