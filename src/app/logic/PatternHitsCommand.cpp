@@ -69,9 +69,10 @@ bool TPatternHitsCommand::Restore(TDrumPattern& pattern, const TSnapshot& snapsh
 }
 
 void TPatternHitsCommand::Apply(TSong& song) {
-  const bool first = static_cast<bool>(Edit);
+  const bool first = !Done;
+  Done = true;
   const TEdit edit = std::exchange(Edit, nullptr);
-  if (PatternIndex < 0 || PatternIndex >= song.PatternCount()) {
+  if (PatternIndex < 0 || PatternIndex >= song.PatternCount() || (first && !edit)) {
     if (first) SetNothingChanged();
     return;
   }

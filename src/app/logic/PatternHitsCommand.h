@@ -50,7 +50,8 @@ class TPatternHitsCommand : public TSongCommand {
 
  private:
   int PatternIndex;
-  TEdit Edit;  // cleared once done
+  TEdit Edit;         // cleared once done
+  bool Done = false;  // the edit ran; later redos restore After
   // The changed tracks only.
   TSnapshot Before;
   TSnapshot After;

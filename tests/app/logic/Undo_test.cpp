@@ -114,6 +114,7 @@ TEST_F(UndoTest, TheCaptionMarkFollowsTheSavedState) {
 
 TEST_F(UndoTest, AnEditThatChangesNothingIsNotKept) {
   Edit(*Logic, [](TDrumPattern&) {});
+  Edit(*Logic, nullptr);
   // Removing where nothing is: the model refuses, the song is as it was.
   Edit(*Logic, [](TDrumPattern& p) { p.Tracks[0]->ClearStep(4); });
   Edit(*Logic, [](TDrumPattern& p) { p.SetTrackSingleHit(5, 0, 100); });  // no such track
