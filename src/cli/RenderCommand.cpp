@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/Prompt.h"
+#include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "export/ExportLog.h"
+#include "export/OutputFile.h"
 #include "export/WavExporter.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
@@ -23,9 +28,37 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
-    "[--bits 16|32] [--split] [--humanize 0..4] [--force]";
+// Ctrl+C, a closed terminal or a plain kill while a file is written: the unfinished file is
+// removed, then the signal ends the process as it would have.
+void RemoveAndEnd(int signal) {
+  TOutputFile::RemoveAllNow();
+  ::raise(signal);  // the handler was reset: this ends the process once the handler returns
+}
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs RemoveAndEnd for its lifetime.
+class TRemoveOnSignals {
+ public:
+  TRemoveOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : EndingSignals) sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &action, &Previous[i]);
+  }
+  ~TRemoveOnSignals() {
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &Previous[i], nullptr);
+  }
+  TRemoveOnSignals(const TRemoveOnSignals&) = delete;
+  TRemoveOnSignals& operator=(const TRemoveOnSignals&) = delete;
+
+ private:
+  struct sigaction Previous[std::size(EndingSignals)]{};
+};
 
 // Prints the log on stdout a line at a time, each once its mark is known. On a terminal the
 // line being worked on shows on stderr with a progress bar until it is complete.
@@ -51,8 +84,8 @@ class TTerminalLog : public TExportLog {
     ShownPercent = percent;
     constexpr int Width = 30;
     const int done = percent * Width / 100;
-    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", Pending.c_str(), std::string(done, '#').c_str(),
-                 std::string(Width - done, ' ').c_str(), percent);
+    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", TerminalText(Pending).c_str(),
+                 std::string(done, '#').c_str(), std::string(Width - done, ' ').c_str(), percent);
     std::fflush(stderr);
   }
   void ClearProgress() {
@@ -66,7 +99,7 @@ class TTerminalLog : public TExportLog {
   void Flush() {
     if (!HasPending) return;
     ClearProgress();
-    std::printf("%s\n", Pending.c_str());
+    std::printf("%s\n", TerminalText(Pending).c_str());
     std::fflush(stdout);
     HasPending = false;
     Pending.clear();
@@ -88,8 +121,9 @@ class TRenderPrompt : public TPrompt {
   TRenderPrompt(const TRenderPrompt&) = delete;
   TRenderPrompt& operator=(const TRenderPrompt&) = delete;
 
-  TPromptAnswer Ask(const std::string& text, TPromptIcon, TPromptButtons buttons) override {
+  TPromptAnswer Ask(const std::string& question, TPromptIcon, TPromptButtons buttons) override {
     Log.ClearProgress();
+    const std::string text = TerminalMessage(question);
     if (buttons != TPromptButtons::YesNo) {
       std::fprintf(stderr, "%s\n", text.c_str());
       return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
@@ -139,68 +173,61 @@ struct TRenderArgs {
   bool Force = false;
 };
 
-// Null on any mistake: an unknown option, a missing or wrong value, a second file name.
-std::optional<TRenderArgs> Parse(const std::vector<std::string>& args) {
+// Null after a usage error (a missing output name, a value out of its choices), with `status`
+// set.
+std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
   TRenderArgs result;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    const std::string value = hasValue ? args[i + 1] : "";
-    std::optional<int>* row = nullptr;
-    std::optional<int> parsed;
-    if (arg == "-o" || arg == "--output") {
-      if (!hasValue || value.empty() || !result.OutFile.empty()) return std::nullopt;
-      result.OutFile = value;
-      ++i;
-      continue;
-    } else if (arg == "--split") {
-      result.Split = true;
-      continue;
-    } else if (arg == "--force") {
-      result.Force = true;
-      continue;
-    } else if (arg == "--rate") {
-      row = &result.RateRow;
-      parsed = RowOfValue(ExportSamplingRateTable, value);
-    } else if (arg == "--channels") {
-      row = &result.ChannelsRow;
-      parsed = RowOfValue(ExportChannelNumTable, value);
-    } else if (arg == "--bits") {
-      row = &result.BitsRow;
-      parsed = value == "16" ? std::optional<int>(0) : value == "32" ? 1 : std::optional<int>();
-    } else if (arg == "--humanize") {
-      row = &result.HumanizingRow;
-      parsed = Number(value);
-      if (parsed && (*parsed < 0 || *parsed >= static_cast<int>(ExportHumanizingTable.size())))
-        parsed.reset();
-    } else if (!arg.empty() && arg[0] != '-' && result.SongFile.empty()) {
-      result.SongFile = arg;
-      continue;
-    } else {
+  result.SongFile = args.Argument(0);
+  result.OutFile = args.Value("output").value_or("");
+  if (result.OutFile.empty()) {
+    status = args.UsageError("The output file is missing: -o OUT.wav.");
+    return std::nullopt;
+  }
+  result.Split = args.IsSet("split");
+  result.Force = args.IsSet("force");
+  struct TChoice {
+    const char* Option;
+    std::optional<int>* Row;
+    std::optional<int> (*Parse)(const std::string&);
+    const char* Choices;
+  };
+  const TChoice choices[] = {
+      {"rate", &result.RateRow,
+       [](const std::string& v) { return RowOfValue(ExportSamplingRateTable, v); },
+       "44100, 48000, 88200 or 96000"},
+      {"channels", &result.ChannelsRow,
+       [](const std::string& v) { return RowOfValue(ExportChannelNumTable, v); }, "1 or 2"},
+      {"bits", &result.BitsRow,
+       [](const std::string& v) {
+         return v == "16" ? std::optional<int>(0) : v == "32" ? 1 : std::optional<int>();
+       },
+       "16 or 32"},
+      {"humanize", &result.HumanizingRow,
+       [](const std::string& v) {
+         std::optional<int> level = Number(v);
+         if (level && (*level < 0 || *level >= static_cast<int>(ExportHumanizingTable.size())))
+           level.reset();
+         return level;
+       },
+       "0 to 4"},
+  };
+  for (const TChoice& choice : choices) {
+    const std::optional<std::string> value = args.Value(choice.Option);
+    if (!value) continue;
+    *choice.Row = choice.Parse(*value);
+    if (!*choice.Row) {
+      status =
+          args.UsageError(std::string("--") + choice.Option + " takes " + choice.Choices + ".");
       return std::nullopt;
     }
-    if (!hasValue || !parsed) return std::nullopt;
-    *row = parsed;
-    ++i;
   }
-  if (result.SongFile.empty() || result.OutFile.empty()) return std::nullopt;
   return result;
 }
 
-// A message box's line breaks are carriage returns, which a terminal would write over.
-std::string ForTerminal(std::string text) {
-  for (char& c : text) {
-    if (c == '\r') c = '\n';
-  }
-  return text;
-}
-
-int Render(const std::vector<std::string>& rawArgs) {
-  const std::optional<TRenderArgs> args = Parse(rawArgs);
-  if (!args) {
-    std::fprintf(stderr, "Usage: ruxbeat-cli %s\n", Usage);
-    return 2;
-  }
+int Render(const TCliInvocation& invocation) {
+  int status = 0;
+  const std::optional<TRenderArgs> args = Parse(invocation, status);
+  if (!args) return status;
 
   // Loading makes the song's folder the working folder; the output name given on the command
   // line counts from where the command was started.
@@ -210,11 +237,11 @@ int Render(const std::vector<std::string>& rawArgs) {
   TSong song;
   const TCliSongLoad load = LoadCliSong(song, args->SongFile);
   if (!load.Loaded) {
-    std::fprintf(stderr, "%s\n", load.Error.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(load.Error).c_str());
     return 1;
   }
   if (!load.MissingMessage.empty())
-    std::fprintf(stderr, "%s\n", ForTerminal(load.MissingMessage).c_str());
+    std::fprintf(stderr, "%s\n", TerminalMessage(load.MissingMessage).c_str());
 
   LoadSettings();
   const int rate = args->RateRow.value_or(Settings.ExportSamplingRate);
@@ -229,13 +256,35 @@ int Render(const std::vector<std::string>& rawArgs) {
   TWavExporter exporter(song, log);
   exporter.SetProgress(
       [&log](TWavExporter::TStage, double fraction) { log.ShowProgress(fraction); });
+  const TRemoveOnSignals removeOnSignals;
   if (exporter.ExportToWAV(outFile, rate, channels, bits, split, humanizing) != 0) {
     std::fprintf(stderr, "Failed to export song!\n");
+    return 1;
+  }
+  // A success that wrote no file must not look like one that did.
+  if (exporter.FilesWritten() == 0) {
+    std::fprintf(stderr, "No file written: nothing sounds in this song.\n");
     return 1;
   }
   return 0;
 }
 
-const TCliRegistration Registration({"render", Usage, Render});
+const TCliRegistration Registration({
+    "render",
+    "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
+    "[--bits 16|32] [--split] [--humanize 0..4] [--force]",
+    "Exports a song to WAV, with the stored export settings by default.",
+    {
+        {{"o", "output"}, "The WAV file to write (required).", "OUT.wav"},
+        {"rate", "The sampling rate: 44100, 48000, 88200 or 96000 Hz.", "HZ"},
+        {"channels", "1 for mono, 2 for stereo.", "N"},
+        {"bits", "16 for integer samples, 32 for float.", "N"},
+        {"split", "Writes one file per instrument."},
+        {"humanize", "How much to humanize the timing, 0 (not at all) to 4.", "LEVEL"},
+        {"force", "Overwrites an existing file without asking."},
+    },
+    {{"SONG.rx", "The song file."}},
+    Render,
+});
 
 }  // namespace

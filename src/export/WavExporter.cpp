@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "engine/SampleData.h"
 #include "engine/WavWriter.h"
 #include "export/ExportLog.h"
+#include "export/OutputFile.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
@@ -57,6 +59,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   if (Song.FileBusy || Song.Playing) return -1;
   TBusyGuard busy(Song);
   Result = 0;
+  WrittenFiles = 0;
   // As saving and loading do; names are resolved against the folder in any case.
   std::error_code ignored;
   if (!Song.Folder.empty()) fs::current_path(Song.Folder, ignored);
@@ -148,13 +151,25 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     return;
   }
   const std::string name = OutputName(Filter);
+  if (IsSongFile(name)) {
+    Log.AddLine("Not overwriting the song file: " + name);
+    Result = -1;
+    return;
+  }
   if (IsSampleOfSong(name)) {
     Log.AddLine("Not overwriting a sample file of the song: " + name);
     Result = -1;
     return;
   }
-  std::error_code error;
-  if (fs::exists(name, error)) {
+  // Only a regular file is ever replaced: writing "over" a device, a FIFO or a folder would
+  // replace it with a file (as root, /dev/null itself).
+  const TOutputFile::TTarget target = TOutputFile::Inspect(name);
+  if (target.Exists && !target.Regular) {
+    Log.AddLine("Not overwriting " + name + ": it is " + target.Kind);
+    Result = -1;
+    return;
+  }
+  if (target.Exists) {
     const TPromptAnswer answer =
         TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
                                TPromptIcon::Warning, TPromptButtons::YesNo);
@@ -164,16 +179,33 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     }
   }
   RandomSeed(seed);
-  Encode(name);
-  Log.AppendToLast(Result == 0 ? "OK" : "failed!");
+  std::string reason;
+  Encode(target.Path, reason);
+  if (Result == 0) {
+    Log.AppendToLast("OK");
+    ++WrittenFiles;
+  } else {
+    Log.AppendToLast(reason.empty() ? "failed!" : "failed! (" + reason + ")");
+  }
 }
 
-void TWavExporter::Encode(const std::string& fileName) {
+void TWavExporter::Encode(const std::string& fileName, std::string& reason) {
   // The mix goes to a file beside the target that replaces it only once complete, so a failed
   // write never costs the user the file being overwritten.
-  const std::string partName = fileName + ".part";
+  TOutputFile output;
+  const int descriptor = output.Create(fileName);
+  if (descriptor < 0) {
+    reason = std::strerror(output.Error());
+    Result = -1;
+    return;
+  }
+  auto writerReason = [this] {
+    return Writer->SystemError() != 0 ? std::string(std::strerror(Writer->SystemError()))
+                                      : Writer->ErrorText();
+  };
   Writer = std::make_unique<TWavWriter>();
-  if (!Writer->Open(partName, Rate, Channels, Format)) {
+  if (!Writer->Open(descriptor, output.TemporaryPath(), Rate, Channels, Format)) {
+    reason = writerReason();
     Writer.reset();
     Result = -1;
     return;
@@ -188,19 +220,18 @@ void TWavExporter::Encode(const std::string& fileName) {
   WriteBuffer();
   Placing = false;
 
-  bool written = !WriteFailed && Writer->Close();
+  bool written = !WriteFailed;
+  written = Writer->Close() && written;
+  if (!written) reason = writerReason();
   Writer.reset();
   Mixer.reset();
   Buffer = {};
-  std::error_code error;
-  if (written) {
-    fs::rename(partName, fileName, error);
-    written = !error;
+  if (written && !output.Commit()) {
+    reason = std::strerror(output.Error());
+    written = false;
   }
-  if (!written) {
-    fs::remove(partName, error);
-    Result = -1;
-  }
+  // An uncommitted temporary file goes with `output`.
+  if (!written) Result = -1;
 }
 
 // The mix is rendered a few thousand frames at a time, so that the block every source is added
@@ -372,6 +403,12 @@ std::string TWavExporter::OutputName(int instrumentFilter) const {
   std::string name = Song.Instruments[instrumentFilter]->Name;
   std::replace(name.begin(), name.end(), '/', '_');
   return fs::path(FileName).replace_extension().string() + " " + name + ".wav";
+}
+
+bool TWavExporter::IsSongFile(const std::string& fileName) const {
+  std::error_code error;
+  return !Song.FileName.empty() && fs::exists(fileName, error) &&
+         fs::equivalent(Song.FileName, fileName, error);
 }
 
 bool TWavExporter::IsSampleOfSong(const std::string& fileName) const {

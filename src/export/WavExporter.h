@@ -32,9 +32,12 @@ class TWavWriter;
 // lasts its full length. Humanized advances never go backwards, so a tuplet keeps its hits in
 // order and no hit lands before its step or its pass.
 //
-// Files: a file replaces an existing one only once it is complete (it is written under the name
-// plus ".part" first); a sample file of the song is never overwritten; a file that would exceed
-// the 4 GB a WAV file can hold is not written.
+// Files: a file replaces an existing one only once it is complete (it is written under a
+// temporary name in the same folder first, see TOutputFile); only a regular file is replaced
+// (through a symlink, the file it leads to), never the song file, a sample file of the song, a
+// device, a FIFO or a folder; a file that would exceed the 4 GB a WAV file can hold is not
+// written. A file that cannot be written says why on its line ("failed! (No space left on
+// device)").
 //
 // The two walks replay the process-wide random generator from a seed drawn from it. One object
 // serves any number of exports of its song, one at a time, on one thread.
@@ -63,6 +66,8 @@ class TWavExporter {
   // playing.
   int ExportToWAV(const std::string& fileName, int samplingRate, int numChannels, int bitDepth,
                   bool splitByInstrument, int humanizingValue);
+  // Files the last export wrote: 0 after a success when nothing sounds in the song.
+  int FilesWritten() const { return WrittenFiles; }
 
   // The timing deviation of the next step or tuplet hit at the current humanizing level, in
   // seconds: 0 for "Machine", else 1 to the level's maximum in whole milliseconds, either sign.
@@ -81,7 +86,8 @@ class TWavExporter {
   int DeviationMilliseconds();
   double Advance(double seconds);
   bool SoundsLater(int entry) const;
-  void Encode(const std::string& fileName);
+  // Writes the mix into `fileName`; on failure Result is -1 and `reason` may tell why.
+  void Encode(const std::string& fileName, std::string& reason);
   void RenderUpTo(TFrame frame);
   void WriteBuffer();
   void Report(TStage stage, double fraction);
@@ -89,6 +95,7 @@ class TWavExporter {
   TFrame FrameAt(double seconds) const;
   std::string FullPath(const std::string& fileName) const;
   std::string OutputName(int instrumentFilter) const;
+  bool IsSongFile(const std::string& fileName) const;
   bool IsSampleOfSong(const std::string& fileName) const;
 
   TSong& Song;
@@ -98,6 +105,7 @@ class TWavExporter {
   // One run.
   std::string FileName;
   int Result = 0;
+  int WrittenFiles = 0;
   int Rate = 44100;
   int Channels = 2;
   TSampleFormat Format = TSampleFormat::Float32;

@@ -18,32 +18,6 @@ namespace {
 
 using namespace cli_test;
 
-// A song file written field by field.
-class TSongBytes {
- public:
-  TSongBytes& Raw(const std::string& bytes) {
-    Bytes += bytes;
-    return *this;
-  }
-  TSongBytes& Int(std::int32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      Bytes += static_cast<char>(static_cast<std::uint32_t>(value) >> shift & 0xFF);
-    }
-    return *this;
-  }
-  TSongBytes& Str(const std::string& text) {
-    return Int(static_cast<std::int32_t>(text.size())).Raw(text);
-  }
-  TSongBytes& Hit(int numHits, int patternLength, std::vector<int> velocities) {
-    Int(1).Int(numHits).Int(patternLength);
-    velocities.resize(9, 0);
-    for (int v : velocities) Int(v);
-    return *this;
-  }
-  void WriteTo(const fs::path& path) const { std::ofstream(path, std::ios::binary) << Bytes; }
-  std::string Bytes;
-};
-
 class InfoCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,9 +144,16 @@ TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
       {{"info", (Folder / "none.rx").string()},
        1,
        "Cannot open " + (Folder / "none.rx").string() + ": No such file or directory"},
-      {{"info"}, 2, "Usage: ruxbeat-cli info SONG.rx [--json]"},
-      {{"info", Song.string(), "other.rx"}, 2, "Usage:"},
-      {{"info", Song.string(), "--yaml"}, 2, "Usage:"},
+      {{"info"},
+       2,
+       "ruxbeat-cli info: Missing SONG.rx.\n\nUsage: ruxbeat-cli info SONG.rx [--json]\n"},
+      {{"info", Song.string(), "other.rx"},
+       2,
+       "ruxbeat-cli info: Unexpected argument 'other.rx'.\n\nUsage:"},
+      {{"info", Song.string(), "--yaml"}, 2, "ruxbeat-cli info: Unknown option 'yaml'.\n\nUsage:"},
+      {{"info", Song.string(), "--json", "--json"},
+       2,
+       "ruxbeat-cli info: Option '--json' given more than once.\n\nUsage:"},
   };
   for (const TCase& c : cases) {
     const TRun run = Run(c.Args);
