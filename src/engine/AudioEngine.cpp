@@ -94,6 +94,8 @@ struct TAudioEngine::TImpl {
   TClockTime StartTime{};
   std::unique_ptr<TWavWriter> Capture;
   bool CaptureFailed = false;  // written by the device thread, read after it has ended
+  // Why the output could not be opened, or why its capture file could not be written.
+  std::string OutputErrorText;
 
   // PortAudio: the output frame at the DAC at stream time s is s x Rate + FrameOffset, kept
   // up to date (smoothed) by the callback; PaClockOffset turns steady seconds into stream time.
@@ -304,6 +306,7 @@ struct TAudioEngine::TImpl {
     if (!capturePath.empty()) {
       Capture = std::make_unique<TWavWriter>();
       if (!Capture->Open(capturePath, Rate, OutChannels, TSampleFormat::Float32)) {
+        OutputErrorText = Capture->ErrorText();
         Capture.reset();
         return TAudioError::Create;
       }
@@ -327,7 +330,7 @@ struct TAudioEngine::TImpl {
     } else if (Kind != TDeviceKind::None) {
       StopThread.store(true, std::memory_order_release);
       if (Thread.joinable()) Thread.join();
-      if (Capture) Capture->Close();
+      if (Capture && !Capture->Close()) OutputErrorText = Capture->ErrorText();
       Capture.reset();
     }
     // Nothing mixes any more: every voice is over.
@@ -393,6 +396,7 @@ bool TAudioEngine::Init(const std::string& deviceSpec, int sampleRate) {
   if (!TSampleDecoder::ValidRate(sampleRate)) return Fail(TAudioError::Format);
 
   static const std::string capturePrefix = "capture:";
+  Impl->OutputErrorText.clear();
   Impl->Rate = sampleRate;
   Impl->OutChannels = DefaultChannels;
   TAudioError result;
@@ -419,6 +423,11 @@ void TAudioEngine::Free() {
   std::lock_guard lock(Impl->Mutex);
   if (Impl->IsOpen()) Impl->Close();
   SetAudioError(TAudioError::Ok);
+}
+
+std::string TAudioEngine::OutputErrorText() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->OutputErrorText;
 }
 
 bool TAudioEngine::IsOpen() const {

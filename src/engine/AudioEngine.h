@@ -37,6 +37,10 @@ class TAudioEngine {
   // Stops and closes the output. Loaded samples stay loaded.
   void Free();
   bool IsOpen() const;
+  // Why the last Init failed, when the reason is more than its error code ("Cannot create file
+  // out.wav: Permission denied"), or, after Free, why the capture file could not be completely
+  // written. "" otherwise.
+  std::string OutputErrorText() const;
 
   int SampleRate() const;  // of the output, or 44100 when not open
   int Channels() const;    // of the output, or 2 when not open

@@ -91,6 +91,15 @@ std::shared_ptr<TSampleData> Resample(const TSampleData& source, int rate) {
   return std::make_shared<TSampleData>(rate, source.Channels, std::move(out));
 }
 
+// NaN fails both comparisons, so it is zeroed along with infinities and absurd values.
+void ZeroAbsurdValues(float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const float v = values[i];
+    if (!(v >= -TSampleDecoder::MaxMagnitude && v <= TSampleDecoder::MaxMagnitude))
+      values[i] = 0.0f;
+  }
+}
+
 }  // namespace
 
 bool TSampleDecoder::Fail(TAudioError error, const std::string& reason, const std::string& text) {
@@ -217,6 +226,8 @@ std::shared_ptr<const TSampleData> TSampleDecoder::Decode(const std::string& pat
       Fail(TAudioError::Memory, "too long", "File is too long: " + path);
       return nullptr;
     }
+    // Before any conversion: resampling would smear one bad value over its neighbours.
+    ZeroAbsurdValues(chunk.data(), static_cast<std::size_t>(values));
     samples.insert(samples.end(), chunk.begin(), chunk.begin() + values);
   }
   if (sf_error(file) != SF_ERR_NO_ERROR) {

@@ -20,6 +20,9 @@ class TSampleDecoder {
   // Upper bound of one decoded sound, in float values (about 12 minutes of 44.1 kHz stereo).
   static constexpr std::int64_t MaxSamples = std::int64_t{64} * 1024 * 1024;
   static constexpr int MaxChannels = 32;
+  // Decoded values beyond this magnitude (60 dB above full scale), and NaN or infinity, become
+  // silence: no recording holds them, and a mix or a float file must never carry them.
+  static constexpr float MaxMagnitude = 1000.0f;
 
   // `rate` and `channels` of the decoded result.
   TSampleDecoder(int rate, int channels) : Rate(rate), Channels(channels) {}

@@ -19,32 +19,6 @@ namespace {
 
 using namespace cli_test;
 
-// A song file written field by field.
-class TSongBytes {
- public:
-  TSongBytes& Raw(const std::string& bytes) {
-    Bytes += bytes;
-    return *this;
-  }
-  TSongBytes& Int(std::int32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      Bytes += static_cast<char>(static_cast<std::uint32_t>(value) >> shift & 0xFF);
-    }
-    return *this;
-  }
-  TSongBytes& Str(const std::string& text) {
-    return Int(static_cast<std::int32_t>(text.size())).Raw(text);
-  }
-  TSongBytes& Hit(int numHits, int patternLength, std::vector<int> velocities) {
-    Int(1).Int(numHits).Int(patternLength);
-    velocities.resize(9, 0);
-    for (int v : velocities) Int(v);
-    return *this;
-  }
-  void WriteTo(const fs::path& path) const { std::ofstream(path, std::ios::binary) << Bytes; }
-  std::string Bytes;
-};
-
 class InfoCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -252,7 +226,9 @@ TEST_F(InfoCommand, SongsAreFoundUnderNamesThatAreNotText) {
   fs::copy_file(Song, song);
   const TRun run = Run({"info", song.string()});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(run.Out.find("\n" + song.string() + "\n"), std::string::npos) << run.Out;
+  // Found and described; the terminal is shown the bytes it cannot print as "?".
+  EXPECT_NE(run.Out.find("\n" + (Folder / "B?sse ?.rx").string() + "\n"), std::string::npos)
+      << run.Out;
 }
 
 }  // namespace

@@ -252,6 +252,34 @@ TEST_F(AudioEngineTest, CallsReportTheirErrorsPerThread) {
   EXPECT_EQ(AudioErrorGetCode(), TAudioError::Handle);
 }
 
+// The error code says only that a file failed; the text says which and why: when the capture
+// file cannot be created (at Init), and when the disk is full (known once Free completes it).
+TEST_F(AudioEngineTest, ACaptureFileThatCannotBeWrittenTellsWhy) {
+  struct TCase {
+    std::string Path;
+    bool Opens;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {Dir.File("missing-folder/out.wav"), false,
+       "Cannot create file " + Dir.File("missing-folder/out.wav") + ": No such file or directory"},
+      {"/dev/full", true, "Cannot write file /dev/full: No space left on device"},
+      {Dir.File("fine.wav"), true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_EQ(Engine.Init("capture:" + c.Path), c.Opens);
+    if (c.Opens) {
+      EXPECT_EQ(Engine.OutputErrorText(), "");
+      ASSERT_TRUE(WaitForFrame(1024));
+      Engine.Free();
+    } else {
+      EXPECT_EQ(AudioErrorGetCode(), TAudioError::Create);
+    }
+    EXPECT_EQ(Engine.OutputErrorText(), c.Text);
+  }
+}
+
 TEST_F(AudioEngineTest, ThreadsPlayingTheSameSampleAtOnceKeepCountsRight) {
   ASSERT_TRUE(Engine.Init("null"));
   const TSampleHandle click = Load(ClickPath);

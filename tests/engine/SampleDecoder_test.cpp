@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <numbers>
 
 #include "EngineFixture.h"
@@ -242,3 +244,45 @@ TEST(SampleDecoderTest, PlaysWhatThereIsOfAWavCutInsideItsData) {
 }
 
 }  // namespace
+
+// A float file can hold anything: NaN, infinities and values no recording has. They decode as
+// silence, so no mix and no float output ever carries them; loud but real values are kept.
+TEST(SampleDecoderTest, NonFiniteAndAbsurdValuesDecodeAsSilence) {
+  constexpr float Inf = std::numeric_limits<float>::infinity();
+  struct TCase {
+    float Stored;
+    float Decoded;
+  };
+  const TCase cases[] = {
+      {0.5f, 0.5f},     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {-0.25f, -0.25f}, {Inf, 0.0f},
+      {-Inf, 0.0f},     {1e30f, 0.0f},
+      {-1e30f, 0.0f},   {TSampleDecoder::MaxMagnitude, TSampleDecoder::MaxMagnitude},
+      {1001.0f, 0.0f},  {-1001.0f, 0.0f},
+      {4.0f, 4.0f},     {-0.75f, -0.75f},
+  };
+  std::vector<float> stored;
+  for (const TCase& c : cases) stored.push_back(c.Stored);
+  TTempDir dir;
+  const std::string path = dir.File("hostile.wav");
+  WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, stored);
+  // The file really holds them.
+  const TSampleData raw = ReadSound(path);
+  ASSERT_EQ(raw.Samples.size(), stored.size());
+  ASSERT_TRUE(std::isnan(raw.Samples[1]));
+  ASSERT_EQ(raw.Samples[3], Inf);
+
+  TSampleDecoder same(44100, 1);
+  const auto data = same.Decode(path);
+  ASSERT_NE(data, nullptr) << same.ErrorText();
+  ASSERT_EQ(data->Samples.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(data->Samples[i], cases[i].Decoded) << "value " << i << ": " << cases[i].Stored;
+
+  // Converted to another rate and channel count, nothing non-finite is smeared around.
+  TSampleDecoder other(48000, 2);
+  const auto converted = other.Decode(path);
+  ASSERT_NE(converted, nullptr) << other.ErrorText();
+  ASSERT_FALSE(converted->Samples.empty());
+  for (float v : converted->Samples) ASSERT_TRUE(std::isfinite(v));
+}
