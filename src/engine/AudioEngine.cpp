@@ -38,6 +38,10 @@ static_assert((1 << SlotBits) == TVoiceMixer::PoolSize);
 constexpr std::uint32_t SlotMask = (1u << SlotBits) - 1;
 constexpr std::uint32_t MaxGeneration = (1u << (32 - SlotBits)) - 1;
 
+// A voice reserved by another thread is between its get-channel and its play; it is taken
+// back only once it has been left unplayed this long (its thread gave up on it).
+constexpr auto AbandonedAfter = std::chrono::seconds(1);
+
 enum class TDeviceKind { None, Null, Capture, PortAudio };
 enum class TSlotState : std::uint8_t { Free, Reserved, Playing };
 
@@ -45,6 +49,10 @@ struct TSlot {
   TSlotState State = TSlotState::Free;
   std::uint32_t Generation = 1;
   TSampleHandle Sample = 0;
+  // Who reserved the voice and when: only its own thread's next request, or anyone's once it
+  // has lain unplayed for a while, may take it back.
+  std::thread::id Owner;
+  TClockTime ReservedAt{};
   // Keeps the audio alive while the mixer reads it, even after the sample was freed.
   std::shared_ptr<const TSampleData> Data;
   float Volume = 1.0f;
@@ -145,6 +153,7 @@ struct TAudioEngine::TImpl {
     s.Sample = 0;
     s.Data.reset();
     s.Volume = 1.0f;
+    s.Owner = {};
     s.Generation = s.Generation >= MaxGeneration ? 1 : s.Generation + 1;
     FreeSlots.push_back(slot);
   }
@@ -165,10 +174,17 @@ struct TAudioEngine::TImpl {
   }
 
   // Releases reserved voices that were never played: of one sample, or of all (sample 0).
-  void ReleaseReserved(TSampleHandle sample) {
+  // With `forRequest`, only those that the calling thread reserved itself (a thread asking
+  // again has given up on its earlier voice) or that have been abandoned: another thread's
+  // fresh reservation is about to be played, and taking it would silence that hit.
+  void ReleaseReserved(TSampleHandle sample, bool forRequest) {
+    const std::thread::id self = std::this_thread::get_id();
+    const TClockTime now = forRequest ? TClock::now() : TClockTime{};
     for (std::size_t i = 0; i < ReservedSlots.size();) {
       const int slot = ReservedSlots[i];
-      if (sample == 0 || Slots[static_cast<std::size_t>(slot)].Sample == sample) {
+      const TSlot& s = Slots[static_cast<std::size_t>(slot)];
+      const bool ours = !forRequest || s.Owner == self || now - s.ReservedAt >= AbandonedAfter;
+      if ((sample == 0 || s.Sample == sample) && ours) {
         ReservedSlots[i] = ReservedSlots.back();
         ReservedSlots.pop_back();
         ReleaseSlot(slot);
@@ -324,7 +340,7 @@ struct TAudioEngine::TImpl {
       Capture.reset();
     }
     // Nothing mixes any more: every voice is over.
-    ReleaseReserved(0);
+    ReleaseReserved(0, false);
     for (int slot : PlayingSlots) ReleaseSlot(slot);
     PlayingSlots.clear();
     Mixer.reset();
@@ -466,7 +482,7 @@ bool TAudioEngine::SampleFree(TSampleHandle sample) {
   Impl->Reclaim();
   auto entry = Impl->Samples.find(sample);
   if (entry == Impl->Samples.end()) return Fail(TAudioError::Handle);
-  Impl->ReleaseReserved(sample);
+  Impl->ReleaseReserved(sample, false);
   // Its sounding voices stop; their slots keep the data alive until the mixer lets go.
   for (int slot : Impl->PlayingSlots)
     if (Impl->Slots[static_cast<std::size_t>(slot)].Sample == sample) Impl->Mixer->Stop(slot);
@@ -511,8 +527,8 @@ TChannelHandle TAudioEngine::SampleGetChannel(TSampleHandle sample) {
   Impl->Reclaim();
   TSampleEntry& e = entry->second;
   // Voices reserved and never played give way before a request is refused.
-  if (e.Voices >= e.MaxVoices) Impl->ReleaseReserved(sample);
-  if (Impl->FreeSlots.empty()) Impl->ReleaseReserved(0);
+  if (e.Voices >= e.MaxVoices) Impl->ReleaseReserved(sample, true);
+  if (Impl->FreeSlots.empty()) Impl->ReleaseReserved(0, true);
   if (e.Voices >= e.MaxVoices || Impl->FreeSlots.empty()) {
     SetAudioError(TAudioError::NoChannel);
     return 0;
@@ -524,6 +540,8 @@ TChannelHandle TAudioEngine::SampleGetChannel(TSampleHandle sample) {
   s.Sample = sample;
   s.Data = e.Data;
   s.Volume = 1.0f;
+  s.Owner = std::this_thread::get_id();
+  s.ReservedAt = TClock::now();
   ++e.Voices;
   Impl->ReservedSlots.push_back(slot);
   SetAudioError(TAudioError::Ok);

@@ -56,7 +56,10 @@ class TAudioEngine {
 
   // Reserves a voice of a sample. 0 with NoChannel when the sample already sounds its
   // maximum number of times. A reserved voice that is never played is released when a
-  // further voice of the sample would otherwise be refused, or when the sample is freed.
+  // further voice of the sample would otherwise be refused and the request comes from the
+  // thread that reserved it, or from any thread once it has lain unplayed for a second; and
+  // when the sample is freed. So a voice between another thread's get-channel and play (a
+  // hit of the playing song while a preview sounds) is never taken from it.
   // Freeing a sample stops its voices.
   TChannelHandle SampleGetChannel(TSampleHandle sample);
   bool ChannelSetVolume(TChannelHandle channel, float volume);
