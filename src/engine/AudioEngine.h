@@ -17,6 +17,12 @@ class TSampleData;
 //   "null"        no sound; the mixer still runs on a real-time clock as a device would pull it
 //   "capture:PATH" like "null", and every block the device would play is written to the WAV
 //                 file PATH (closed by Free)
+//   anything else a PortAudio output: an index, an exact name or a unique part of a name from
+//                 ListOutputDevices() (engine/OutputDevices.h); no such device fails with
+//                 TAudioError::Device
+//
+// On a PortAudio output, voices scheduled by time land on a straight line of frames from the
+// moment Init returns (it waits until the device pulls steadily): see TDeviceClock.
 //
 // Samples can be loaded without an open output (they are then decoded for 44100 Hz stereo), so
 // tools that only read songs need no device.
