@@ -2,10 +2,12 @@
 // through the instruments. A demo of the sound path until songs can be played.
 #include <QCoreApplication>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "audio/AudioStartup.h"
 #include "audio/DrumInstrument.h"
 #include "audio/Random.h"
+#include "cli/CliInvocation.h"
 #include "cli/Command.h"
 #include "engine/AudioEngine.h"
 
@@ -72,26 +75,13 @@ std::filesystem::path DefaultKitDir() {
          "assets" / "demo-kit";
 }
 
-int Groove(const std::vector<std::string>& args) {
-  std::filesystem::path kitDir = DefaultKitDir();
+int Groove(const TCliInvocation& args) {
+  const std::filesystem::path kitDir = args.Value("kit").value_or(DefaultKitDir().string());
   int bars = 4;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--kit" && i + 1 < args.size()) {
-      kitDir = args[++i];
-    } else if (args[i] == "--bars" && i + 1 < args.size()) {
-      try {
-        bars = std::stoi(args[++i]);
-      } catch (const std::exception&) {
-        bars = 0;
-      }
-      if (bars < 1 || bars > 64) {
-        std::fprintf(stderr, "groove: --bars takes a number from 1 to 64\n");
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "Usage: ruxbeat-cli groove [--kit DIR] [--bars N]\n");
-      return 2;
-    }
+  if (const std::optional<std::string> text = args.Value("bars")) {
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), bars);
+    if (error != std::errc() || end != text->data() + text->size() || bars < 1 || bars > 64)
+      return args.UsageError("--bars takes a number from 1 to 64.");
   }
 
   if (!InitAudio()) return 1;
@@ -148,6 +138,16 @@ int Groove(const std::vector<std::string>& args) {
   return result;
 }
 
-const TCliRegistration Registration({"groove", "groove [--kit DIR] [--bars N]", Groove});
+const TCliRegistration Registration({
+    "groove",
+    "groove [--kit DIR] [--bars N]",
+    "Plays a few bars of a fixed groove from a drum kit folder.",
+    {
+        {"kit", "The drum kit folder (the demo kit by default).", "DIR"},
+        {"bars", "How many bars to play, 1 to 64 (4 by default).", "N"},
+    },
+    {},
+    Groove,
+});
 
 }  // namespace

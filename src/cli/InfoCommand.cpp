@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "audio/DrumInstrument.h"
+#include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 
 namespace {
-
-constexpr const char* Usage = "info SONG.rx [--json]";
 
 // The shortest decimal that reads back as `value`.
 std::string FloatText(float value) {
@@ -151,23 +150,9 @@ void PrintSummary(const TSong& song) {
   }
 }
 
-int Info(const std::vector<std::string>& args) {
-  std::string fileName;
-  bool json = false;
-  for (const std::string& arg : args) {
-    if (arg == "--json" && !json) {
-      json = true;
-    } else if (!arg.empty() && arg[0] != '-' && fileName.empty()) {
-      fileName = arg;
-    } else {
-      fileName.clear();
-      break;
-    }
-  }
-  if (fileName.empty()) {
-    std::fprintf(stderr, "Usage: ruxbeat-cli %s\n", Usage);
-    return 2;
-  }
+int Info(const TCliInvocation& args) {
+  const std::string fileName = args.Argument(0);
+  const bool json = args.IsSet("json");
 
   TSong song;
   const TCliSongLoad load = LoadCliSong(song, fileName);
@@ -186,6 +171,13 @@ int Info(const std::vector<std::string>& args) {
   return 0;
 }
 
-const TCliRegistration Registration({"info", Usage, Info});
+const TCliRegistration Registration({
+    "info",
+    "info SONG.rx [--json]",
+    "Describes a song: its instruments, patterns and sequence.",
+    {{"json", "Writes the description as JSON, for scripts."}},
+    {{"SONG.rx", "The song file."}},
+    Info,
+});
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/AudioStartup.h"
+#include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
 #include "engine/AudioEngine.h"
@@ -23,8 +24,6 @@
 #include "model/Song.h"
 
 namespace {
-
-constexpr const char* Usage = "play SONG.rx [--pattern N] [--loop] [--resume]";
 
 // How often the status line is redrawn, and how soon Ctrl+C is noticed.
 constexpr std::chrono::milliseconds RefreshPeriod{100};
@@ -45,28 +44,21 @@ struct TPlayArgs {
   bool Resume = false;
 };
 
-std::optional<TPlayArgs> Parse(const std::vector<std::string>& args) {
+// Null after a usage error, with `status` set.
+std::optional<TPlayArgs> Parse(const TCliInvocation& args, int& status) {
   TPlayArgs result;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--loop" && !result.Loop) {
-      result.Loop = true;
-    } else if (arg == "--resume" && !result.Resume) {
-      result.Resume = true;
-    } else if (arg == "--pattern" && !result.Pattern && i + 1 < args.size()) {
-      const std::string& text = args[++i];
-      int value = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (error != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-      result.Pattern = value;
-    } else if (!arg.empty() && arg[0] != '-' && result.SongFile.empty()) {
-      result.SongFile = arg;
-    } else {
+  result.SongFile = args.Argument(0);
+  result.Loop = args.IsSet("loop");
+  result.Resume = args.IsSet("resume");
+  if (const std::optional<std::string> text = args.Value("pattern")) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < 0) {
+      status = args.UsageError("--pattern takes a pattern number from 0.");
       return std::nullopt;
     }
+    result.Pattern = value;
   }
-  if (result.SongFile.empty()) return std::nullopt;
   return result;
 }
 
@@ -224,12 +216,10 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
   return 0;
 }
 
-int Play(const std::vector<std::string>& argList) {
-  const std::optional<TPlayArgs> args = Parse(argList);
-  if (!args) {
-    std::fprintf(stderr, "Usage: ruxbeat-cli %s\n", Usage);
-    return 2;
-  }
+int Play(const TCliInvocation& invocation) {
+  int status = 0;
+  const std::optional<TPlayArgs> args = Parse(invocation, status);
+  if (!args) return status;
   // The output first: loaded samples are decoded for its rate.
   if (!InitAudio()) return 1;
   int result = 0;
@@ -250,6 +240,17 @@ int Play(const std::vector<std::string>& argList) {
   return result;
 }
 
-const TCliRegistration Registration({"play", Usage, Play});
+const TCliRegistration Registration({
+    "play",
+    "play SONG.rx [--pattern N] [--loop] [--resume]",
+    "Plays a song, or one of its patterns, through the audio output.",
+    {
+        {"pattern", "Plays pattern N (counted from 0) instead of the song sequence.", "N"},
+        {"loop", "Starts again at the end, until Ctrl+C."},
+        {"resume", "Starts from the song's current position rather than from its start."},
+    },
+    {{"SONG.rx", "The song file."}},
+    Play,
+});
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/Prompt.h"
+#include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
 #include "export/ExportLog.h"
@@ -22,10 +23,6 @@
 #include "settings/SettingsStore.h"
 
 namespace {
-
-constexpr const char* Usage =
-    "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
-    "[--bits 16|32] [--split] [--humanize 0..4] [--force]";
 
 // Prints the log on stdout a line at a time, each once its mark is known. On a terminal the
 // line being worked on shows on stderr with a progress bar until it is complete.
@@ -139,51 +136,54 @@ struct TRenderArgs {
   bool Force = false;
 };
 
-// Null on any mistake: an unknown option, a missing or wrong value, a second file name.
-std::optional<TRenderArgs> Parse(const std::vector<std::string>& args) {
+// Null after a usage error (a missing output name, a value out of its choices), with `status`
+// set.
+std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
   TRenderArgs result;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    const std::string value = hasValue ? args[i + 1] : "";
-    std::optional<int>* row = nullptr;
-    std::optional<int> parsed;
-    if (arg == "-o" || arg == "--output") {
-      if (!hasValue || value.empty() || !result.OutFile.empty()) return std::nullopt;
-      result.OutFile = value;
-      ++i;
-      continue;
-    } else if (arg == "--split") {
-      result.Split = true;
-      continue;
-    } else if (arg == "--force") {
-      result.Force = true;
-      continue;
-    } else if (arg == "--rate") {
-      row = &result.RateRow;
-      parsed = RowOfValue(ExportSamplingRateTable, value);
-    } else if (arg == "--channels") {
-      row = &result.ChannelsRow;
-      parsed = RowOfValue(ExportChannelNumTable, value);
-    } else if (arg == "--bits") {
-      row = &result.BitsRow;
-      parsed = value == "16" ? std::optional<int>(0) : value == "32" ? 1 : std::optional<int>();
-    } else if (arg == "--humanize") {
-      row = &result.HumanizingRow;
-      parsed = Number(value);
-      if (parsed && (*parsed < 0 || *parsed >= static_cast<int>(ExportHumanizingTable.size())))
-        parsed.reset();
-    } else if (!arg.empty() && arg[0] != '-' && result.SongFile.empty()) {
-      result.SongFile = arg;
-      continue;
-    } else {
+  result.SongFile = args.Argument(0);
+  result.OutFile = args.Value("output").value_or("");
+  if (result.OutFile.empty()) {
+    status = args.UsageError("The output file is missing: -o OUT.wav.");
+    return std::nullopt;
+  }
+  result.Split = args.IsSet("split");
+  result.Force = args.IsSet("force");
+  struct TChoice {
+    const char* Option;
+    std::optional<int>* Row;
+    std::optional<int> (*Parse)(const std::string&);
+    const char* Choices;
+  };
+  const TChoice choices[] = {
+      {"rate", &result.RateRow,
+       [](const std::string& v) { return RowOfValue(ExportSamplingRateTable, v); },
+       "44100, 48000, 88200 or 96000"},
+      {"channels", &result.ChannelsRow,
+       [](const std::string& v) { return RowOfValue(ExportChannelNumTable, v); }, "1 or 2"},
+      {"bits", &result.BitsRow,
+       [](const std::string& v) {
+         return v == "16" ? std::optional<int>(0) : v == "32" ? 1 : std::optional<int>();
+       },
+       "16 or 32"},
+      {"humanize", &result.HumanizingRow,
+       [](const std::string& v) {
+         std::optional<int> level = Number(v);
+         if (level && (*level < 0 || *level >= static_cast<int>(ExportHumanizingTable.size())))
+           level.reset();
+         return level;
+       },
+       "0 to 4"},
+  };
+  for (const TChoice& choice : choices) {
+    const std::optional<std::string> value = args.Value(choice.Option);
+    if (!value) continue;
+    *choice.Row = choice.Parse(*value);
+    if (!*choice.Row) {
+      status =
+          args.UsageError(std::string("--") + choice.Option + " takes " + choice.Choices + ".");
       return std::nullopt;
     }
-    if (!hasValue || !parsed) return std::nullopt;
-    *row = parsed;
-    ++i;
   }
-  if (result.SongFile.empty() || result.OutFile.empty()) return std::nullopt;
   return result;
 }
 
@@ -195,12 +195,10 @@ std::string ForTerminal(std::string text) {
   return text;
 }
 
-int Render(const std::vector<std::string>& rawArgs) {
-  const std::optional<TRenderArgs> args = Parse(rawArgs);
-  if (!args) {
-    std::fprintf(stderr, "Usage: ruxbeat-cli %s\n", Usage);
-    return 2;
-  }
+int Render(const TCliInvocation& invocation) {
+  int status = 0;
+  const std::optional<TRenderArgs> args = Parse(invocation, status);
+  if (!args) return status;
 
   // Loading makes the song's folder the working folder; the output name given on the command
   // line counts from where the command was started.
@@ -236,6 +234,22 @@ int Render(const std::vector<std::string>& rawArgs) {
   return 0;
 }
 
-const TCliRegistration Registration({"render", Usage, Render});
+const TCliRegistration Registration({
+    "render",
+    "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
+    "[--bits 16|32] [--split] [--humanize 0..4] [--force]",
+    "Exports a song to WAV, with the stored export settings by default.",
+    {
+        {{"o", "output"}, "The WAV file to write (required).", "OUT.wav"},
+        {"rate", "The sampling rate: 44100, 48000, 88200 or 96000 Hz.", "HZ"},
+        {"channels", "1 for mono, 2 for stereo.", "N"},
+        {"bits", "16 for integer samples, 32 for float.", "N"},
+        {"split", "Writes one file per instrument."},
+        {"humanize", "How much to humanize the timing, 0 (not at all) to 4.", "LEVEL"},
+        {"force", "Overwrites an existing file without asking."},
+    },
+    {{"SONG.rx", "The song file."}},
+    Render,
+});
 
 }  // namespace

@@ -170,9 +170,16 @@ TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
       {{"info", (Folder / "none.rx").string()},
        1,
        "Cannot open " + (Folder / "none.rx").string() + ": No such file or directory"},
-      {{"info"}, 2, "Usage: ruxbeat-cli info SONG.rx [--json]"},
-      {{"info", Song.string(), "other.rx"}, 2, "Usage:"},
-      {{"info", Song.string(), "--yaml"}, 2, "Usage:"},
+      {{"info"},
+       2,
+       "ruxbeat-cli info: Missing SONG.rx.\n\nUsage: ruxbeat-cli info SONG.rx [--json]\n"},
+      {{"info", Song.string(), "other.rx"},
+       2,
+       "ruxbeat-cli info: Unexpected argument 'other.rx'.\n\nUsage:"},
+      {{"info", Song.string(), "--yaml"}, 2, "ruxbeat-cli info: Unknown option 'yaml'.\n\nUsage:"},
+      {{"info", Song.string(), "--json", "--json"},
+       2,
+       "ruxbeat-cli info: Option '--json' given more than once.\n\nUsage:"},
   };
   for (const TCase& c : cases) {
     const TRun run = Run(c.Args);

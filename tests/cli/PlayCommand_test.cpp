@@ -123,6 +123,7 @@ TEST_F(PlayCommand, ExitStatusSaysWhatWentWrong) {
       {{song, "--pattern", "7"}, "null", 2},  // the demo has patterns 0 to 6
       {{song, "--tempo", "90"}, "null", 2},
       {{song, song}, "null", 2},
+      {{song, "--loop", "--loop"}, "null", 2},
       {{(Folder / "missing.rx").string()}, "null", 1},
       {{song}, "capture:" + (Folder / "no" / "such" / "folder.wav").string(), 1},
   };

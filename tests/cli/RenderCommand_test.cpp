@@ -161,6 +161,8 @@ TEST_F(RenderCommand, ExitStatusSaysWhatWentWrong) {
       {{"render", song, "-o", out, "--humanize", "1x"}, 2},
       {{"render", song, "-o", out, "--loud"}, 2},
       {{"render", song, song, "-o", out}, 2},
+      {{"render", song, "-o", out, "--output", out}, 2},
+      {{"render", song, "-o", out, "--split=yes"}, 2},
       {{"render", (Folder / "none.rx").string(), "-o", out}, 1},
       {{"render", song, "-o", (Folder / "no" / "out.wav").string()}, 1},
   };
@@ -170,7 +172,11 @@ TEST_F(RenderCommand, ExitStatusSaysWhatWentWrong) {
     for (const std::string& a : c.Args) args += a + " ";
     EXPECT_EQ(run.Status, c.Status) << args << "\n" << run.Err;
     if (c.Status == 2) {
-      EXPECT_TRUE(run.Err.starts_with("Usage: ruxbeat-cli render SONG.rx -o OUT.wav")) << run.Err;
+      // The reason first, then the usage.
+      EXPECT_TRUE(run.Err.starts_with("ruxbeat-cli render: ")) << run.Err;
+      EXPECT_NE(run.Err.find(".\n\nUsage: ruxbeat-cli render SONG.rx -o OUT.wav"),
+                std::string::npos)
+          << run.Err;
     }
   }
   // A failed export says so in its log and on stderr.
