@@ -6,11 +6,19 @@
 #define RUXBEAT_HAVE_PA_ALSA 1
 #endif
 
+#ifdef __linux__
+#include <dirent.h>
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +83,32 @@ struct TSampleEntry {
   int Voices = 0;  // slots reserved or playing
 };
 
+// Every block we mix reaches a PulseAudio server through its client library's own thread in
+// our process ("threaded-ml"). On a busy machine that ordinary thread waits its turn for tens
+// of milliseconds, the server runs dry and plays silence, and every later hit sounds late. It
+// gets the real-time priority our callback has (where the system allows; otherwise nothing
+// changes). It does no work of ours: it only passes the blocks on.
+void RaiseSoundServerThreads() {
+#ifdef __linux__
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) continue;
+    char name[32] = {};
+    const bool read = std::fgets(name, sizeof name, file) != nullptr;
+    std::fclose(file);
+    if (!read || std::string_view(name).substr(0, 11) != "threaded-ml") continue;
+    sched_param param{};
+    param.sched_priority = 1;
+    sched_setscheduler(static_cast<pid_t>(std::atoi(entry->d_name)), SCHED_FIFO, &param);
+  }
+  closedir(tasks);
+#endif
+}
+
 bool Fail(TAudioError error) {
   SetAudioError(error);
   return false;
@@ -112,6 +146,7 @@ struct TAudioEngine::TImpl {
   std::unique_ptr<TPortAudioSession> Session;
   PaStream* Stream = nullptr;
   std::unique_ptr<TDeviceClock> Clock;
+  std::atomic<int> Underruns{0};
 
   std::unordered_map<TSampleHandle, TSampleEntry> Samples;
   TSampleHandle NextSample = 1;
@@ -248,8 +283,10 @@ struct TAudioEngine::TImpl {
   }
 
   static int PortAudioCallback(const void*, void* output, unsigned long frames,
-                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
+                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags,
+                               void* user) {
     auto* impl = static_cast<TImpl*>(user);
+    if (flags & paOutputUnderflow) impl->Underruns.fetch_add(1, std::memory_order_relaxed);
     // The moment of the pull, before mixing: the mixing time is ours, not the device's.
     impl->Clock->BlockPulled(TClock::now(), impl->Mixer->MixedFrames());
     impl->Mixer->Mix(static_cast<float*>(output), static_cast<int>(frames));
@@ -288,6 +325,7 @@ struct TAudioEngine::TImpl {
     OutChannels = params.channelCount;
     Mixer = std::make_unique<TVoiceMixer>(OutChannels);
     Clock = std::make_unique<TDeviceClock>(Rate);
+    Underruns.store(0);
 
     PaError error = Pa_OpenStream(&Stream, nullptr, &params, Rate, DeviceBlockFrames, paNoFlag,
                                   &TImpl::PortAudioCallback, this);
@@ -317,6 +355,7 @@ struct TAudioEngine::TImpl {
       Session.reset();
       return TAudioError::Start;
     }
+    RaiseSoundServerThreads();
     // A sound server prefills and starts up for a while; voices scheduled before the device
     // pulls steadily would be placed on a guess. Opening waits the tenth of a second or so.
     const auto giveUp = TClock::now() + LongestSettling;
@@ -600,6 +639,18 @@ TFrame TAudioEngine::FrameForTime(TClockTime time) const {
   std::lock_guard lock(Impl->Mutex);
   SetAudioError(TAudioError::Ok);
   return Impl->FrameForTime(time);
+}
+
+TAudioEngine::TClockReport TAudioEngine::OutputClockReport() const {
+  std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
+  TClockReport report;
+  if (Impl->Kind != TDeviceKind::PortAudio) return report;
+  report.DriftPpm = Impl->Clock->MeasuredDrift() / Impl->Rate * 1e6;
+  report.CorrectionPpm = Impl->Clock->RateCorrection() * 1e6;
+  report.Jumps = Impl->Clock->Jumps();
+  report.Underruns = Impl->Underruns.load(std::memory_order_relaxed);
+  return report;
 }
 
 int TAudioEngine::ActiveVoices() const {

@@ -83,6 +83,18 @@ class TAudioEngine {
   // Voices sounding right now, all samples together.
   int ActiveVoices() const;
 
+  // How the time-to-frame line of a real output has fared since it opened (zeros on other
+  // devices): the drift of the device's clock against ours, the line's rate correction (both
+  // in parts per million), how often it had to jump after the device did, and how often the
+  // device ran dry (it then plays silence, and everything after it sounds that much later).
+  struct TClockReport {
+    double DriftPpm = 0.0;
+    double CorrectionPpm = 0.0;
+    int Jumps = 0;
+    int Underruns = 0;
+  };
+  TClockReport OutputClockReport() const;
+
   ~TAudioEngine();
   TAudioEngine(const TAudioEngine&) = delete;
   TAudioEngine& operator=(const TAudioEngine&) = delete;
