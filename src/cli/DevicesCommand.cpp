@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliInvocation.h"
 #include "cli/Command.h"
 #include "engine/OutputDevices.h"
 
 namespace {
 
-constexpr const char* Usage = "devices";
-
-int Devices(const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fprintf(stderr, "Usage: ruxbeat-cli %s\n", Usage);
-    return 2;
-  }
+int Devices(const TCliInvocation&) {
   const std::vector<TOutputDevice> devices = ListOutputDevices();
   if (devices.empty()) {
     std::printf("No audio output devices.\n");
@@ -37,6 +32,13 @@ int Devices(const std::vector<std::string>& args) {
   return 0;
 }
 
-const TCliRegistration Registration({"devices", Usage, Devices});
+const TCliRegistration Registration({
+    "devices",
+    "devices",
+    "Lists the audio outputs, to choose one by index or name.",
+    {},
+    {},
+    Devices,
+});
 
 }  // namespace
