@@ -49,12 +49,13 @@ void TDeviceClock::Publish(std::int64_t anchorNs, double anchorFrame, double slo
   LineNs = anchorNs;
   LineFrame = anchorFrame;
   LineSlope = slope;
+  // Odd while the fields change. Release stores keep the odd mark before them: a reader that
+  // sees a new field also sees the sequence moved, and reads again.
   const std::uint32_t sequence = Sequence.load(std::memory_order_relaxed);
   Sequence.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  PublishedNs.store(anchorNs, std::memory_order_relaxed);
-  PublishedFrame.store(anchorFrame, std::memory_order_relaxed);
-  PublishedSlope.store(slope, std::memory_order_relaxed);
+  PublishedNs.store(anchorNs, std::memory_order_release);
+  PublishedFrame.store(anchorFrame, std::memory_order_release);
+  PublishedSlope.store(slope, std::memory_order_release);
   Sequence.store(sequence + 2, std::memory_order_release);
   Correction.store(slope / Rate - 1.0, std::memory_order_relaxed);
 }
@@ -64,10 +65,9 @@ double TDeviceClock::FrameAt(TClockTime time) const {
   for (;;) {
     const std::uint32_t before = Sequence.load(std::memory_order_acquire);
     if (before & 1u) continue;
-    const std::int64_t anchorNs = PublishedNs.load(std::memory_order_relaxed);
-    const double frame = PublishedFrame.load(std::memory_order_relaxed);
-    const double slope = PublishedSlope.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::int64_t anchorNs = PublishedNs.load(std::memory_order_acquire);
+    const double frame = PublishedFrame.load(std::memory_order_acquire);
+    const double slope = PublishedSlope.load(std::memory_order_acquire);
     if (Sequence.load(std::memory_order_relaxed) == before)
       return frame + slope * (static_cast<double>(ns - anchorNs) / NsPerSecond);
   }
