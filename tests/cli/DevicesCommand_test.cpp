@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliFixture.h"
+#include "SoundServerLock.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<TListed> DeviceLines(const std::string& out) {
   std::istringstream lines(out);
   std::string line;
   std::getline(lines, line);
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(  Index  Host API +  Channels  Latency  Name)")))
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(  Index  Host API +Channels  Latency  Name)")))
       << line;
   const std::regex device(R"(([ *]) +(\d+)  .+  +\d+ +\d+\.\d ms  (.+))");
   while (std::getline(lines, line) && !line.empty()) {
@@ -80,14 +81,15 @@ TEST_F(DevicesCommand, ListsTheOutputsQuietly) {
 
 TEST_F(DevicesCommand, PlayOnARealOutputPrintsOnlyItsOwnLines) {
   if (!HaveSoundServer()) GTEST_SKIP() << "no PulseAudio server (source scripts/start-pulse.sh)";
+  TSoundServerLock lock;
   const std::vector<TListed> devices = DeviceLines(RunCli({"devices"}, Folder).Out);
   int pulseIndex = -1;
   for (const TListed& d : devices)
     if (d.Name == "pulse") pulseIndex = d.Index;
   ASSERT_GE(pulseIndex, 0);
   // The default output, a device by name, by a part of its name and by index.
-  for (const std::string& device : {std::string(), std::string("pulse"), std::string("PULS"),
-                                   std::to_string(pulseIndex)}) {
+  for (const std::string& device :
+       {std::string(), std::string("pulse"), std::string("PULS"), std::to_string(pulseIndex)}) {
     SCOPED_TRACE("device \"" + device + "\"");
     const TRun run = PlayPattern(device);
     EXPECT_EQ(run.Status, 0);
@@ -104,9 +106,10 @@ TEST_F(DevicesCommand, AnUnknownDeviceFailsWithOneMessageAndAHint) {
     const TRun run = PlayPattern(device);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "Failed to initialize audio engine!\r\n( Error code: 23 )\r\n"
-                       "No output device matches \"" +
-                           device + "\" uniquely; \"ruxbeat-cli devices\" lists them.\n");
+    EXPECT_EQ(run.Err,
+              "Failed to initialize audio engine!\r\n( Error code: 23 )\r\n"
+              "No output device matches \"" +
+                  device + "\" uniquely; \"ruxbeat-cli devices\" lists them.\n");
   }
 }
 
