@@ -201,7 +201,7 @@ TEST_F(AudioEngineTest, CallsReportTheirErrorsPerThread) {
   EXPECT_EQ(AudioErrorGetCode(), TAudioError::Init);
 
   EXPECT_FALSE(Engine.Init("no-such-device"));
-  EXPECT_EQ(AudioErrorGetCode(), TAudioError::Driver);
+  EXPECT_EQ(AudioErrorGetCode(), TAudioError::Device);
   EXPECT_FALSE(Engine.Init("capture:" + Dir.File("missing-folder/out.wav")));
   EXPECT_EQ(AudioErrorGetCode(), TAudioError::Create);
   EXPECT_FALSE(Engine.Init("null", 10));
