@@ -1,6 +1,14 @@
 // Timing of real-time playback, end to end: a two-minute song through the clocks, the
-// instruments and the capture device, then every onset in the recording compared with its ideal
-// place on the millisecond grid.
+// instruments and an output, then every onset in the recording compared with its ideal place on
+// the millisecond grid.
+//
+// BM_PlaybackTiming plays into the capture device. BM_PlaybackTimingRealOutput plays through
+// PortAudio's default output into a PulseAudio null sink and records the sink's monitor with
+// `parecord` (scripts/start-pulse.sh starts such a server; without one it is skipped). Where a
+// frame lands in that recording is known only up to the path's latency, so the latency is
+// taken as the median offset of all onsets from their ideal frames and the error of each onset
+// is its distance from that. Argument 0: playback starts the moment the output has opened;
+// 1: three seconds later.
 //
 // The song has a hit on every step (a click whose first frame is a lone spike, so a threshold
 // finds each onset to the frame), tuplets, entries of different tempos (step periods with
@@ -10,11 +18,18 @@
 //
 // Ideal onset of an event m milliseconds after the first step: the frame of the first step (the
 // engine's own time-to-frame mapping, output latency included) + m x 44.1, rounded. Reported:
-// median, 99th percentile and maximum error in frames, onsets missing and extra. The goal is a
-// maximum error of 1 frame (the rounding of the two conversions).
+// median, 99th percentile and maximum error in frames, onsets missing and extra. Goals: on the
+// capture device a maximum error of 1 frame (the rounding of the two conversions); on the real
+// output a 99th percentile of 2 frames and a maximum of 11 (0.25 ms), from the first onset.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -22,6 +37,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -193,21 +209,128 @@ std::vector<long long> DetectOnsets(const TSampleData& data) {
   return onsets;
 }
 
+// Writes the click every hit plays: a lone spike, then silence.
+bool WriteClick(const std::string& path) {
+  std::vector<float> frames(64, 0.0f);
+  frames[0] = Spike;
+  TWavWriter writer;
+  return writer.Open(path, Rate, 1, TSampleFormat::Float32) &&
+         writer.Write(frames.data(), static_cast<TFrame>(frames.size())) && writer.Close();
+}
+
+struct TPlayed {
+  std::vector<long long> IdealMs;  // after the first step
+  TFrame FirstFrame = 0;           // the first step's frame by the engine's own mapping
+  TAudioEngine::TClockReport Clock;
+};
+
+// Plays the song through the open output with another core busy, until it ends and has rung
+// out.
+TPlayed PlayTheSong(const std::string& click) {
+  TAudioEngine& engine = TAudioEngine::Instance();
+  TPlayed played;
+  TSong song;
+  BuildSong(song, click);
+  // Half a step into the changed entry's third pass, away from every other tick.
+  const TDrumPattern& changedPattern = *song.Patterns[ChangedPattern];
+  const long long changeMs = EntryStartMs(song, ChangedEntry) +
+                             (2LL * changedPattern.StepCount() + 5) * changedPattern.ClockPeriod() +
+                             changedPattern.ClockPeriod() / 2 + 3;
+  played.IdealMs = IdealOnsets(song, changeMs);
+
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool done = false;
+  song.OnPlaybackStop.Set([&](TSong&) {
+    std::lock_guard lock(mutex);
+    done = true;
+    stopped.notify_all();
+  });
+
+  TBusyCore busy;
+  TFirstDue first;
+  song.PlaySong(false);
+  played.FirstFrame = engine.FrameForTime(first.Due);
+  // The tempo change, from a callback due exactly changeMs after the first step.
+  std::atomic<bool> changedOnce{false};
+  TPeriodicTimer changer([&](TClockTime) {
+    if (changedOnce.exchange(true)) return;
+    song.Patterns[ChangedPattern]->SetTempo(NewTempo);
+  });
+  changer.Start(static_cast<int>(changeMs), first.Due);
+  {
+    std::unique_lock lock(mutex);
+    stopped.wait(lock, [&] { return done; });
+  }
+  changer.Stop();
+  song.Stop();
+  // The last hits sound one output latency after their due time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  played.Clock = engine.OutputClockReport();
+  return played;
+}
+
+// Each ideal onset (a frame of the engine's output) takes the nearest detected one within
+// 3 ms of it plus `offset`; the rest are extra. Returns the offsets found, one per ideal onset
+// matched, and counts the missing and extra ones.
+std::vector<long long> MatchOnsets(const std::vector<long long>& ideal, TFrame firstFrame,
+                                   long long offset, const std::vector<long long>& found,
+                                   int& missing, long long& extra) {
+  std::vector<long long> offsets;
+  std::vector<bool> used(found.size(), false);
+  missing = 0;
+  for (long long ms : ideal) {
+    const long long expected =
+        firstFrame + offset + std::llround(static_cast<double>(ms) * Rate / 1000);
+    const auto it = std::lower_bound(found.begin(), found.end(), expected);
+    long long best = -1;
+    for (auto c : {it, it == found.begin() ? it : it - 1}) {
+      if (c == found.end()) continue;
+      if (best < 0 || std::llabs(*c - expected) < std::llabs(found[best] - expected))
+        best = c - found.begin();
+    }
+    if (best < 0 || std::llabs(found[best] - expected) > 3 * Rate / 1000) {
+      ++missing;
+      continue;
+    }
+    used[best] = true;
+    offsets.push_back(found[best] - (expected - offset));
+  }
+  extra = std::count(used.begin(), used.end(), false);
+  return offsets;
+}
+
+void Report(benchmark::State& state, const std::vector<long long>& ideal,
+            std::vector<double> errors, int missing, long long extra) {
+  std::sort(errors.begin(), errors.end());
+  const auto at = [&](double q) {
+    return errors.empty() ? -1.0 : errors[static_cast<std::size_t>(q * (errors.size() - 1))];
+  };
+  state.counters["onsets"] = static_cast<double>(ideal.size());
+  state.counters["missing"] = missing;
+  state.counters["extra"] = static_cast<double>(extra);
+  state.counters["median_frames"] = at(0.5);
+  state.counters["p99_frames"] = at(0.99);
+  state.counters["max_frames"] = at(1.0);
+  state.counters["song_s"] = static_cast<double>(ideal.empty() ? 0 : ideal.back()) / 1000;
+}
+
+std::shared_ptr<const TSampleData> ReadRecording(benchmark::State& state, const std::string& path) {
+  TSampleDecoder decoder(Rate, 2);
+  std::shared_ptr<const TSampleData> data = decoder.Decode(path);
+  if (!data) state.SkipWithError(("cannot read the recording: " + decoder.ErrorText()).c_str());
+  return data;
+}
+
 void BM_PlaybackTiming(benchmark::State& state) {
   const fs::path folder =
       fs::temp_directory_path() / ("ruxbeat-playback-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string click = (folder / "click.wav").string();
   const std::string capture = (folder / "capture.wav").string();
-  {
-    std::vector<float> frames(64, 0.0f);
-    frames[0] = Spike;
-    TWavWriter writer;
-    if (!writer.Open(click, Rate, 1, TSampleFormat::Float32) ||
-        !writer.Write(frames.data(), static_cast<TFrame>(frames.size())) || !writer.Close()) {
-      state.SkipWithError("cannot write the click sample");
-      return;
-    }
+  if (!WriteClick(click)) {
+    state.SkipWithError("cannot write the click sample");
+    return;
   }
 
   for (auto _ : state) {
@@ -216,90 +339,139 @@ void BM_PlaybackTiming(benchmark::State& state) {
       state.SkipWithError("cannot open the capture device");
       return;
     }
-    std::vector<long long> ideal;
-    TFrame firstFrame = 0;
-    {
-      TSong song;
-      BuildSong(song, click);
-      // Half a step into the changed entry's third pass, away from every other tick.
-      const TDrumPattern& changedPattern = *song.Patterns[ChangedPattern];
-      const long long changeMs =
-          EntryStartMs(song, ChangedEntry) +
-          (2LL * changedPattern.StepCount() + 5) * changedPattern.ClockPeriod() +
-          changedPattern.ClockPeriod() / 2 + 3;
-      ideal = IdealOnsets(song, changeMs);
-
-      std::mutex mutex;
-      std::condition_variable stopped;
-      bool done = false;
-      song.OnPlaybackStop.Set([&](TSong&) {
-        std::lock_guard lock(mutex);
-        done = true;
-        stopped.notify_all();
-      });
-
-      TBusyCore busy;
-      TFirstDue first;
-      song.PlaySong(false);
-      firstFrame = engine.FrameForTime(first.Due);
-      // The tempo change, from a callback due exactly changeMs after the first step.
-      std::atomic<bool> changedOnce{false};
-      TPeriodicTimer changer([&](TClockTime) {
-        if (changedOnce.exchange(true)) return;
-        song.Patterns[ChangedPattern]->SetTempo(NewTempo);
-      });
-      changer.Start(static_cast<int>(changeMs), first.Due);
-      {
-        std::unique_lock lock(mutex);
-        stopped.wait(lock, [&] { return done; });
-      }
-      changer.Stop();
-      song.Stop();
-      // The last hits sound one output latency after their due time.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    const TPlayed played = PlayTheSong(click);
     engine.Free();
 
-    TSampleDecoder decoder(Rate, 2);
-    const std::shared_ptr<const TSampleData> data = decoder.Decode(capture);
-    if (!data) {
-      state.SkipWithError(("cannot read the capture: " + decoder.ErrorText()).c_str());
+    const auto data = ReadRecording(state, capture);
+    if (!data) return;
+    int missing = 0;
+    long long extra = 0;
+    // The capture holds the engine's frames themselves: no latency to take away.
+    const std::vector<long long> offsets =
+        MatchOnsets(played.IdealMs, played.FirstFrame, 0, DetectOnsets(*data), missing, extra);
+    std::vector<double> errors;
+    for (long long o : offsets) errors.push_back(static_cast<double>(std::llabs(o)));
+    Report(state, played.IdealMs, errors, missing, extra);
+  }
+  fs::remove_all(folder);
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// Waits until the file has grown past `bytes`; false after 20 s.
+bool WaitForSize(const std::string& path, std::uintmax_t bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (SizeOf(path) <= bytes) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// `parecord` recording the null sink's monitor for as long as it lives; SIGINT lets it
+// complete the file.
+class TRecorder {
+ public:
+  explicit TRecorder(const std::string& path) {
+    const pid_t parent = getpid();
+    Pid = fork();
+    if (Pid != 0) return;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    // A recorder that waits its turn on a busy machine loses audio; where allowed it does not.
+    sched_param param{};
+    param.sched_priority = 10;
+    sched_setscheduler(0, SCHED_RR, &param);
+    execlp("parecord", "parecord", "-d", "null.monitor", "--latency-msec=10", "--file-format=wav",
+           path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ~TRecorder() { Stop(); }
+  TRecorder(const TRecorder&) = delete;
+  TRecorder& operator=(const TRecorder&) = delete;
+
+  void Stop() {
+    if (Pid <= 0) return;
+    kill(Pid, SIGINT);
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Pid = 0;
+  }
+
+ private:
+  pid_t Pid = 0;
+};
+
+void BM_PlaybackTimingRealOutput(benchmark::State& state) {
+  if (std::system("pactl info >/dev/null 2>&1") != 0) {
+    state.SkipWithError("no PulseAudio server (source scripts/start-pulse.sh)");
+    return;
+  }
+  const bool startAtOnce = state.range(0) == 0;
+  const fs::path folder =
+      fs::temp_directory_path() / ("ruxbeat-playback-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string click = (folder / "click.wav").string();
+  const std::string recording = (folder / "recording.wav").string();
+  if (!WriteClick(click)) {
+    state.SkipWithError("cannot write the click sample");
+    return;
+  }
+
+  for (auto _ : state) {
+    TPlayed played;
+    {
+      TRecorder recorder(recording);
+      if (!WaitForSize(recording, 44100)) {
+        state.SkipWithError("parecord records nothing");
+        return;
+      }
+      TAudioEngine& engine = TAudioEngine::Instance();
+      if (!engine.Init("", Rate)) {
+        state.SkipWithError("cannot open the default output");
+        return;
+      }
+      if (!startAtOnce) std::this_thread::sleep_for(std::chrono::seconds(3));
+      played = PlayTheSong(click);
+      engine.Free();
+      // Give the server time to pass the last blocks on.
+      WaitForSize(recording, SizeOf(recording) + 52920);
+    }
+
+    const auto data = ReadRecording(state, recording);
+    if (!data) return;
+    const std::vector<long long> found = DetectOnsets(*data);
+    if (found.empty()) {
+      state.SkipWithError("the recording holds no onset");
       return;
     }
-    const std::vector<long long> found = DetectOnsets(*data);
-
-    // Each ideal onset takes the nearest detected one within 3 ms; the rest are extra.
-    std::vector<double> errors;
-    std::vector<bool> used(found.size(), false);
+    // A first guess of the latency from the first onset, which is the first hit's; then the
+    // median of every matched onset's offset.
     int missing = 0;
-    for (long long ms : ideal) {
-      const long long expected = firstFrame + std::llround(static_cast<double>(ms) * Rate / 1000);
-      const auto it = std::lower_bound(found.begin(), found.end(), expected);
-      long long best = -1;
-      for (auto c : {it, it == found.begin() ? it : it - 1}) {
-        if (c == found.end()) continue;
-        if (best < 0 || std::llabs(*c - expected) < std::llabs(found[best] - expected))
-          best = c - found.begin();
-      }
-      if (best < 0 || std::llabs(found[best] - expected) > 3 * Rate / 1000) {
-        ++missing;
-        continue;
-      }
-      used[best] = true;
-      errors.push_back(static_cast<double>(std::llabs(found[best] - expected)));
-    }
-    const long long extra = std::count(used.begin(), used.end(), false);
-    std::sort(errors.begin(), errors.end());
-    const auto at = [&](double q) {
-      return errors.empty() ? -1.0 : errors[static_cast<std::size_t>(q * (errors.size() - 1))];
-    };
-    state.counters["onsets"] = static_cast<double>(ideal.size());
-    state.counters["missing"] = missing;
-    state.counters["extra"] = static_cast<double>(extra);
-    state.counters["median_frames"] = at(0.5);
-    state.counters["p99_frames"] = at(0.99);
-    state.counters["max_frames"] = at(1.0);
-    state.counters["song_s"] = static_cast<double>(ideal.empty() ? 0 : ideal.back()) / 1000;
+    long long extra = 0;
+    const long long guess = found.front() - played.FirstFrame;
+    std::vector<long long> offsets =
+        MatchOnsets(played.IdealMs, played.FirstFrame, guess, found, missing, extra);
+    std::vector<long long> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const long long latency = sorted.empty() ? guess : sorted[sorted.size() / 2];
+    offsets = MatchOnsets(played.IdealMs, played.FirstFrame, latency, found, missing, extra);
+    std::vector<double> errors;
+    for (long long o : offsets) errors.push_back(static_cast<double>(std::llabs(o - latency)));
+    Report(state, played.IdealMs, errors, missing, extra);
+    state.counters["first_error_frames"] =
+        offsets.empty() ? -1.0 : static_cast<double>(offsets.front() - latency);
+    state.counters["drift_ppm"] = played.Clock.DriftPpm;
+    state.counters["correction_ppm"] = played.Clock.CorrectionPpm;
+    state.counters["jumps"] = played.Clock.Jumps;
+    state.counters["underruns"] = played.Clock.Underruns;
   }
   fs::remove_all(folder);
 }
@@ -307,5 +479,11 @@ void BM_PlaybackTiming(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlaybackTiming)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlaybackTimingRealOutput)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

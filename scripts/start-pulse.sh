@@ -12,8 +12,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 chmod 700 "$XDG_RUNTIME_DIR"
 if ! pactl info >/dev/null 2>&1; then
-  # In a session of its own, so Ctrl+C on the demo reaches the player, not the server.
-  setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+  # In a session of its own, so Ctrl+C on the demo reaches the player, not the server. At
+  # real-time priority where allowed: a server that waits its turn on a busy machine lets its
+  # players run dry, and the timing tests would measure the machine instead of the player.
+  realtime=""
+  if chrt -r 5 true >/dev/null 2>&1; then realtime="chrt -r 5"; fi
+  setsid $realtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
     --load="module-null-sink sink_name=null rate=44100 channels=2 norewinds=1" \
     --load=module-native-protocol-unix >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
   RUXBEAT_PULSE_PID=$!

@@ -1,7 +1,10 @@
 #include "audio/AudioStartup.h"
 
+#include <cstdlib>
+
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
+#include "settings/SettingsStore.h"
 
 bool HardwareMixing = false;
 
@@ -10,19 +13,31 @@ bool InitAudio() {
 }
 
 bool InitAudio(const std::string& deviceSpec) {
+  constexpr int Rate = 44100;
   TAudioEngine& engine = TAudioEngine::Instance();
-  if (!engine.Init(deviceSpec, 44100)) {
+  const std::string stored = deviceSpec.empty() ? ReadRegString("OutputDevice", "") : "";
+  const std::string device = deviceSpec.empty() ? stored : deviceSpec;
+  bool opened = engine.Init(device, Rate);
+  // A stored device may have been unplugged since it was chosen; the program still starts.
+  if (!opened && !stored.empty() && AudioErrorGetCode() == TAudioError::Device)
+    opened = engine.Init("", Rate);
+  if (!opened) {
+    const bool unknown = AudioErrorGetCode() == TAudioError::Device;
     // The code alone does not tell a user which file could not be created, or why.
     const std::string reason = engine.OutputErrorText();
-    ShowAudioError("Failed to initialize audio engine!" + (reason.empty() ? "" : "\r\n" + reason));
+    ShowAudioError("Failed to initialize audio engine!" + (reason.empty() ? "" : "\r\n" + reason),
+                   unknown ? "No output device matches \"" + device +
+                                 "\" uniquely; \"ruxbeat-cli devices\" lists them."
+                           : std::string());
     return false;
   }
   HardwareMixing = engine.FreeHardwareSamples() > 0;
   return true;
 }
 
-void ShowAudioError(const std::string& text) {
+void ShowAudioError(const std::string& text, const std::string& hint) {
   const int code = static_cast<int>(AudioErrorGetCode());
-  TPrompt::Current().Ask(text + "\r\n( Error code: " + std::to_string(code) + " )",
-                         TPromptIcon::Error, TPromptButtons::Ok);
+  std::string message = text + "\r\n( Error code: " + std::to_string(code) + " )";
+  if (!hint.empty()) message += "\r\n" + hint;
+  TPrompt::Current().Ask(message, TPromptIcon::Error, TPromptButtons::Ok);
 }
