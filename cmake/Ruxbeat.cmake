@@ -1,6 +1,11 @@
 # Shared build helpers: warnings, and one library or test suite per source folder.
 
-add_compile_options(-Wall -Wextra -Wpedantic -Werror)
+add_compile_options(-Wall -Wextra -Wpedantic)
+# Warnings stop our own builds (every preset, and so CI), where the compiler is known; a plain
+# build with another compiler or version only reports the warnings it finds new.
+if(RUXBEAT_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # rx_library(NAME [QT] DEPS ...): a static library from every .cpp in the calling folder.
 # Headers are included as "engine/AudioEngine.h", relative to src/.
