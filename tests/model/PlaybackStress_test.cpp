@@ -113,10 +113,11 @@ TEST(PlaybackStress, EditingStartingAndStoppingWhileTheClocksPlay) {
         break;
       }
       case 6: {
-        // The editor changes velocities of existing hits in place.
+        // The editor changes velocities of existing hits in place, within what the hit may
+        // hold: a tuplet's hits may be silent, a single hit of velocity 0 would be no hit.
         auto lock = track.LockHits();
         if (TDrumHit* hit = track.Hits[step].get(); hit && hit->TupletStart == -1)
-          hit->Velocities[pick(0, hit->NumHits - 1)] = pick(0, 127);
+          hit->Velocities[pick(0, hit->NumHits - 1)] = pick(hit->IsTuplet() ? 0 : 1, 127);
         break;
       }
       case 7:
