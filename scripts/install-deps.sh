@@ -7,6 +7,8 @@ PACKAGES=(
   # build
   cmake ninja-build g++ clang pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
+  # tests only: an independent reader for the MIDI files we write
+  libsmf-dev
   qt6-base-dev qt6-base-dev-tools
   libsndfile1-dev libsoxr-dev portaudio19-dev
   fonts-liberation fonts-wine

@@ -6,9 +6,15 @@
 bool HardwareMixing = false;
 
 bool InitAudio() {
+  return InitAudio(TAudioEngine::DeviceSpecFromEnvironment());
+}
+
+bool InitAudio(const std::string& deviceSpec) {
   TAudioEngine& engine = TAudioEngine::Instance();
-  if (!engine.Init(TAudioEngine::DeviceSpecFromEnvironment(), 44100)) {
-    ShowAudioError("Failed to initialize audio engine!");
+  if (!engine.Init(deviceSpec, 44100)) {
+    // The code alone does not tell a user which file could not be created, or why.
+    const std::string reason = engine.OutputErrorText();
+    ShowAudioError("Failed to initialize audio engine!" + (reason.empty() ? "" : "\r\n" + reason));
     return false;
   }
   HardwareMixing = engine.FreeHardwareSamples() > 0;

@@ -58,18 +58,24 @@ void TDrumInstrument::Assign(const TPersistent& source) {
   PickRandom = other->PickRandom;
 }
 
-int TDrumInstrument::LoadSample(int slot, const std::string& fileName) {
+int TDrumInstrument::LoadSample(int slot, const std::string& fileName, std::string* whyNot) {
   if (slot < 0 || slot >= SampleSlotCount) return -1;
   TSample& sample = Samples[static_cast<std::size_t>(slot)];
   sample = TSample{};
   if (fileName.empty()) return 0;
   // All mixing is in software (HardwareMixing is false), so there is no voice allocation
   // mode to set on the loaded sample.
-  std::shared_ptr<const TLoadedSample> loaded = TLoadedSample::Load(fileName, MaxVoicesPerSample);
+  std::shared_ptr<const TLoadedSample> loaded =
+      TLoadedSample::Load(fileName, MaxVoicesPerSample, whyNot);
   if (!loaded) return -1;
   sample.Sample = std::move(loaded);
   sample.FileName = fileName;
   return 0;
+}
+
+void TDrumInstrument::NameSample(int slot, const std::string& fileName) {
+  if (slot < 0 || slot >= SampleSlotCount) return;
+  Samples[static_cast<std::size_t>(slot)] = TSample{nullptr, fileName};
 }
 
 int TDrumInstrument::PlaySample(int slot) const {

@@ -12,7 +12,8 @@
 // Shared between instruments after Assign, so neither can free what the other still plays.
 class TLoadedSample;
 
-// One sample slot. A slot is in use when FileName is not empty; it then always has a sample.
+// One sample slot. A slot is in use when FileName is not empty; it then always has a sample,
+// unless the song was loaded only to be described (see TDrumInstrument::NameSample).
 struct TSample {
   std::shared_ptr<const TLoadedSample> Sample;
   std::string FileName;  // full path of the loaded file; empty = slot not in use
@@ -43,7 +44,12 @@ class TDrumInstrument : public TPersistent {
   void Assign(const TPersistent& source) override;
 
   void Reset();
-  int LoadSample(int slot, const std::string& fileName);
+  // Loads `fileName` into the slot; -1 with the slot empty when it cannot be loaded, and
+  // `whyNot`, when given, says why ("not found", "too long"...).
+  int LoadSample(int slot, const std::string& fileName, std::string* whyNot = nullptr);
+  // Names `fileName` in the slot without loading it: for describing a song whose samples were
+  // only checked, never for playing (such a slot sounds nothing).
+  void NameSample(int slot, const std::string& fileName);
   int PlaySample(int slot) const;
   int PickSample(int velocity, int& slot, float& gain) const;
   // Plays one hit. With a time, the sound starts exactly at that moment plus the output's

@@ -16,8 +16,9 @@ class TLoadedSample {
   TLoadedSample& operator=(const TLoadedSample&) = delete;
 
   // Loads a whole file into the engine, at most `maxVoices` playbacks at once. Null on failure
-  // (the engine's error code tells why).
-  static std::shared_ptr<const TLoadedSample> Load(const std::string& path, int maxVoices);
+  // (the engine's error code tells why, and so does `whyNot` in words when given).
+  static std::shared_ptr<const TLoadedSample> Load(const std::string& path, int maxVoices,
+                                                   std::string* whyNot = nullptr);
 
   TSampleHandle Handle() const { return SampleHandle; }
 

@@ -1,6 +1,8 @@
 #include "cli/CliInvocation.h"
 
+#include <QFile>
 #include <cstdio>
+#include <vector>
 
 #include "cli/Command.h"
 
@@ -13,7 +15,34 @@ std::string Dashed(const QString& name) {
   return (name.size() == 1 ? "-" : "--") + name.toStdString();
 }
 
+std::vector<std::string>& RawArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+// `value` as the bytes it was typed as. Decoding the command line replaces bytes that are not
+// valid UTF-8, so a file name holding them is found again among the raw arguments (whole, or
+// after the "=" of "--option=value").
+std::string TypedBytes(const QString& value) {
+  for (const std::string& raw : RawArguments()) {
+    std::vector<std::string> candidates{raw};
+    const std::size_t equals = raw.find('=');
+    if (raw.rfind("--", 0) == 0 && equals != std::string::npos)
+      candidates.push_back(raw.substr(equals + 1));
+    for (const std::string& candidate : candidates) {
+      if (QString::fromLocal8Bit(candidate.data(), static_cast<qsizetype>(candidate.size())) ==
+          value)
+        return candidate;
+    }
+  }
+  return QFile::encodeName(value).toStdString();
+}
+
 }  // namespace
+
+void TCliInvocation::KeepRawArguments(int argc, char** argv) {
+  RawArguments().assign(argv, argv + argc);
+}
 
 TCliInvocation::TCliInvocation(const TCliCommand& command, QCommandLineParser& parser)
     : Command(command), Parser(parser) {
@@ -61,7 +90,7 @@ std::optional<int> TCliInvocation::Parse(const QStringList& args) {
 }
 
 std::string TCliInvocation::Argument(int index) const {
-  return index < Positional.size() ? Positional[index].toStdString() : std::string();
+  return index < Positional.size() ? TypedBytes(Positional[index]) : std::string();
 }
 
 bool TCliInvocation::IsSet(const QString& option) const {
@@ -70,7 +99,7 @@ bool TCliInvocation::IsSet(const QString& option) const {
 
 std::optional<std::string> TCliInvocation::Value(const QString& option) const {
   if (!Parser.isSet(option)) return std::nullopt;
-  return Parser.value(option).toStdString();
+  return TypedBytes(Parser.value(option));
 }
 
 std::string TCliInvocation::Usage() const {

@@ -30,17 +30,24 @@ class TCapturePrompt : public TPrompt {
 
 }  // namespace
 
-TCliSongLoad LoadCliSong(TSong& song, const std::string& fileName) {
+TCliSongLoad LoadCliSong(TSong& song, const std::string& fileName, bool describeOnly) {
   TCliSongLoad result;
   TCapturePrompt prompt;
+  std::vector<TSongFile::TMissingSample> missing;
   try {
-    if (TSongFile::Load(song, fileName, &result.MissingSamples) != 0) {
+    if (TSongFile::Load(
+            song, fileName, &missing,
+            describeOnly ? TSongFile::TSampleUse::Describe : TSongFile::TSampleUse::Play) != 0) {
       result.Error = "Failed to load file!";
       return result;
     }
   } catch (const std::exception& error) {
     result.Error = error.what();
     return result;
+  }
+  for (const TSongFile::TMissingSample& sample : missing) {
+    result.MissingSamples.push_back(sample.Path);
+    result.MissingReasons.push_back(sample.Reason);
   }
   result.Loaded = true;
   result.MissingMessage = prompt.Text;

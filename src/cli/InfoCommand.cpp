@@ -13,6 +13,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 
@@ -34,15 +35,8 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// A message box's line breaks are carriage returns, which a terminal would write over.
-std::string ForTerminal(std::string text) {
-  for (char& c : text) {
-    if (c == '\r') c = '\n';
-  }
-  return text;
-}
-
-QJsonObject Json(const TSong& song, const std::vector<std::string>& missing) {
+QJsonObject Json(const TSong& song, const std::vector<std::string>& missing,
+                 const std::vector<std::string>& reasons) {
   QJsonArray instruments;
   for (const auto& instrument : song.Instruments) {
     QJsonArray samples;
@@ -56,6 +50,8 @@ QJsonObject Json(const TSong& song, const std::vector<std::string>& missing) {
   }
   QJsonArray missingSamples;
   for (const std::string& path : missing) missingSamples.append(Text(path));
+  QJsonArray missingReasons;
+  for (const std::string& reason : reasons) missingReasons.append(Text(reason));
 
   QJsonArray patterns;
   for (const auto& pattern : song.Patterns) {
@@ -96,6 +92,7 @@ QJsonObject Json(const TSong& song, const std::vector<std::string>& missing) {
   return QJsonObject{{"name", Text(song.Name)},
                      {"instruments", instruments},
                      {"missingSamples", missingSamples},
+                     {"missingSampleReasons", missingReasons},
                      {"patterns", patterns},
                      {"sequence", sequence},
                      {"totalPlaytime", Shortest(song.TotalPlaytime())}};
@@ -112,31 +109,33 @@ std::string Grid(const TDrumTrack& track) {
 }
 
 void PrintSummary(const TSong& song) {
-  std::printf("Song \"%s\"\n%s\n", song.Name.c_str(), song.FileName.c_str());
+  std::printf("Song \"%s\"\n%s\n", TerminalText(song.Name).c_str(),
+              TerminalText(song.FileName).c_str());
   std::printf("\nInstruments: %d\n", song.InstrumentCount());
   for (int i = 0; i < song.InstrumentCount(); ++i) {
     const TDrumInstrument& instrument = *song.Instruments[i];
     std::string note;
     instrument.MIDINoteName(note);
     std::printf("  %d \"%s\": volume %d, %s, colour 0x%08X, MIDI note %d (%s)\n", i,
-                instrument.Name.c_str(), instrument.Volume,
+                TerminalText(instrument.Name).c_str(), instrument.Volume,
                 instrument.PickRandom ? "random sample" : "sample by velocity",
                 static_cast<unsigned>(instrument.Color), instrument.MIDINote, note.c_str());
     for (int slot = 0; slot < SampleSlotCount; ++slot) {
       const std::string& file = instrument.Samples[slot].FileName;
-      if (!file.empty()) std::printf("      sample %d: %s\n", slot, file.c_str());
+      if (!file.empty()) std::printf("      sample %d: %s\n", slot, TerminalText(file).c_str());
     }
   }
   std::printf("\nPatterns: %d\n", song.PatternCount());
   for (int p = 0; p < song.PatternCount(); ++p) {
     const TDrumPattern& pattern = *song.Patterns[p];
     std::printf("  %d \"%s\": %d bpm, %d beats of 1/%d, %d steps per beat, %d steps, %s s\n", p,
-                pattern.Name.c_str(), static_cast<int>(pattern.Tempo), pattern.Beats,
+                TerminalText(pattern.Name).c_str(), static_cast<int>(pattern.Tempo), pattern.Beats,
                 static_cast<int>(pattern.BeatType), pattern.StepsPerBeat, pattern.StepCount(),
                 FloatText(pattern.Duration()).c_str());
     for (int t = 0; t < pattern.TrackCount; ++t) {
       const TDrumTrack& track = *pattern.Tracks[t];
-      std::printf("      %-16s %s\n", track.Instrument ? track.Instrument->Name.c_str() : "(none)",
+      std::printf("      %-16s %s\n",
+                  TerminalText(track.Instrument ? track.Instrument->Name : "(none)").c_str(),
                   Grid(track).c_str());
     }
   }
@@ -145,7 +144,7 @@ void PrintSummary(const TSong& song) {
   for (int i = 0; i < song.SequenceLength; ++i) {
     const SequenceEntry& entry = song.Sequence[i];
     std::printf("  %d pattern %d \"%s\" x%d: %s\n", i, entry.PatternIndex,
-                song.Patterns[entry.PatternIndex]->Name.c_str(), entry.Repeats,
+                TerminalText(song.Patterns[entry.PatternIndex]->Name).c_str(), entry.Repeats,
                 FormatPlaytime(song.EntryPlaytime(i)).c_str());
   }
 }
@@ -154,17 +153,25 @@ int Info(const TCliInvocation& args) {
   const std::string fileName = args.Argument(0);
   const bool json = args.IsSet("json");
 
+  // Describing a song needs only to know which samples would load: their headers are read,
+  // nothing is decoded.
   TSong song;
-  const TCliSongLoad load = LoadCliSong(song, fileName);
+  const TCliSongLoad load = LoadCliSong(song, fileName, true);
   if (!load.Loaded) {
-    std::fprintf(stderr, "%s\n", load.Error.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(load.Error).c_str());
     return 1;
   }
   if (json) {
-    std::fputs(QJsonDocument(Json(song, load.MissingSamples)).toJson().constData(), stdout);
+    std::fputs(
+        QJsonDocument(Json(song, load.MissingSamples, load.MissingReasons)).toJson().constData(),
+        stdout);
   } else {
     if (!load.MissingMessage.empty()) {
-      std::fprintf(stderr, "%s\n", ForTerminal(load.MissingMessage).c_str());
+      std::fprintf(stderr, "%s\n", TerminalMessage(load.MissingMessage).c_str());
+      for (std::size_t i = 0; i < load.MissingSamples.size(); ++i) {
+        std::fprintf(stderr, "  %s: %s\n", TerminalText(load.MissingSamples[i]).c_str(),
+                     load.MissingReasons[i].c_str());
+      }
     }
     PrintSummary(song);
   }

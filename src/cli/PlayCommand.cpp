@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,12 +18,16 @@
 #include <vector>
 
 #include "audio/AudioStartup.h"
+#include "audio/DrumInstrument.h"
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "engine/AudioEngine.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -95,7 +101,7 @@ class TPlaybackNews {
 };
 
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return "\"" + TerminalText(text) + "\"";
 }
 
 std::string PatternText(const TSong& song, int index) {
@@ -155,12 +161,16 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
       songMode ? song.TotalPlaytime() : song.Patterns[*args.Pattern]->Duration();
   const std::string total = FormatPlaytime(totalSeconds) + (args.Loop ? " (looped)" : "");
 
+  // Ctrl+C, a closed terminal and a plain kill all stop playback the same way, so that a
+  // capture file is completed whichever ends it.
+  constexpr int StoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  struct sigaction previous {};
+  struct sigaction previous[std::size(StoppingSignals)]{};
   gInterrupted.store(false);
-  sigaction(SIGINT, &action, &previous);
+  for (std::size_t i = 0; i < std::size(StoppingSignals); ++i)
+    sigaction(StoppingSignals[i], &action, &previous[i]);
 
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start] {
@@ -205,7 +215,8 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
     }
   }
   if (!interrupted) WaitForRingOut();
-  sigaction(SIGINT, &previous, nullptr);
+  for (std::size_t i = 0; i < std::size(StoppingSignals); ++i)
+    sigaction(StoppingSignals[i], &previous[i], nullptr);
 
   if (terminal) std::printf("\r\033[K");
   std::printf("%s after %s\n", interrupted ? "Stopped" : "Finished",
@@ -216,27 +227,74 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
   return 0;
 }
 
+// The capture file of `deviceSpec` ("capture:PATH"), made absolute: loading a song changes the
+// working folder, and the path counts from where the command was started. "" for other outputs.
+std::string CapturePath(const std::string& deviceSpec) {
+  static const std::string prefix = "capture:";
+  if (!deviceSpec.starts_with(prefix) || deviceSpec.size() == prefix.size()) return {};
+  std::error_code error;
+  const fs::path path = fs::absolute(deviceSpec.substr(prefix.size()), error);
+  return error ? deviceSpec.substr(prefix.size()) : path.lexically_normal().string();
+}
+
+// Why recording into `capture` would destroy part of the song ("" when it would not): it is the
+// song file, or one of its samples, under this name or another.
+std::string CaptureConflict(const TSong& song, const std::string& capture) {
+  std::error_code error;
+  if (!fs::exists(capture, error)) return {};
+  if (!song.FileName.empty() && fs::equivalent(song.FileName, capture, error))
+    return "play: not recording over the song file: " + capture;
+  for (const auto& instrument : song.Instruments) {
+    for (const TSample& sample : instrument->Samples) {
+      if (!sample.FileName.empty() && fs::equivalent(sample.FileName, capture, error))
+        return "play: not recording over a sample of the song: " + capture;
+    }
+  }
+  return {};
+}
+
 int Play(const TCliInvocation& invocation) {
   int status = 0;
   const std::optional<TPlayArgs> args = Parse(invocation, status);
   if (!args) return status;
-  // The output first: loaded samples are decoded for its rate.
-  if (!InitAudio()) return 1;
+  std::string device = TAudioEngine::DeviceSpecFromEnvironment();
+  const std::string capture = CapturePath(device);
+  if (!capture.empty()) device = "capture:" + capture;
+
   int result = 0;
   {
+    // The song first, so that a capture file that would replace it or one of its samples is
+    // refused before it is created. Its samples are decoded for the output's usual rate, and
+    // converted when the output opens with another.
     TSong song;
     const TCliSongLoad load = LoadCliSong(song, args->SongFile);
     if (!load.Loaded) {
-      std::fprintf(stderr, "%s\n", load.Error.c_str());
-      result = 1;
-    } else {
-      for (const std::string& path : load.MissingSamples)
-        std::fprintf(stderr, "play: sample not found: %s\n", path.c_str());
-      result = PlaySong(song, *args);
+      std::fprintf(stderr, "%s\n", TerminalText(load.Error).c_str());
+      return 1;
     }
+    if (!capture.empty()) {
+      const std::string conflict = CaptureConflict(song, capture);
+      if (!conflict.empty()) {
+        std::fprintf(stderr, "%s\n", TerminalText(conflict).c_str());
+        return 1;
+      }
+    }
+    if (!InitAudio(device)) return 1;
+    for (std::size_t i = 0; i < load.MissingSamples.size(); ++i) {
+      std::fprintf(stderr, "play: sample not loaded (%s): %s\n", load.MissingReasons[i].c_str(),
+                   TerminalText(load.MissingSamples[i]).c_str());
+    }
+    result = PlaySong(song, *args);
   }  // the song frees its samples here, before the output closes
   // Closing the output completes a capture file.
-  TAudioEngine::Instance().Free();
+  TAudioEngine& engine = TAudioEngine::Instance();
+  engine.Free();
+  const std::string captureError = engine.OutputErrorText();
+  if (!captureError.empty()) {
+    std::fprintf(stderr, "play: the recording is incomplete: %s\n",
+                 TerminalText(captureError).c_str());
+    result = 1;
+  }
   return result;
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,11 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/OverwritePrompt.h"
+#include "cli/PatternChoice.h"
+#include "cli/TerminalText.h"
 #include "export/ExportLog.h"
+#include "export/OutputFile.h"
 #include "export/WavExporter.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
@@ -23,6 +29,38 @@
 #include "settings/SettingsStore.h"
 
 namespace {
+
+// Ctrl+C, a closed terminal or a plain kill while a file is written: the unfinished file is
+// removed, then the signal ends the process as it would have.
+void RemoveAndEnd(int signal) {
+  TOutputFile::RemoveAllNow();
+  ::raise(signal);  // the handler was reset: this ends the process once the handler returns
+}
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs RemoveAndEnd for its lifetime.
+class TRemoveOnSignals {
+ public:
+  TRemoveOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : EndingSignals) sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &action, &Previous[i]);
+  }
+  ~TRemoveOnSignals() {
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+      sigaction(EndingSignals[i], &Previous[i], nullptr);
+  }
+  TRemoveOnSignals(const TRemoveOnSignals&) = delete;
+  TRemoveOnSignals& operator=(const TRemoveOnSignals&) = delete;
+
+ private:
+  struct sigaction Previous[std::size(EndingSignals)]{};
+};
 
 // Prints the log on stdout a line at a time, each once its mark is known. On a terminal the
 // line being worked on shows on stderr with a progress bar until it is complete.
@@ -48,8 +86,8 @@ class TTerminalLog : public TExportLog {
     ShownPercent = percent;
     constexpr int Width = 30;
     const int done = percent * Width / 100;
-    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", Pending.c_str(), std::string(done, '#').c_str(),
-                 std::string(Width - done, ' ').c_str(), percent);
+    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", TerminalText(Pending).c_str(),
+                 std::string(done, '#').c_str(), std::string(Width - done, ' ').c_str(), percent);
     std::fflush(stderr);
   }
   void ClearProgress() {
@@ -63,7 +101,7 @@ class TTerminalLog : public TExportLog {
   void Flush() {
     if (!HasPending) return;
     ClearProgress();
-    std::printf("%s\n", Pending.c_str());
+    std::printf("%s\n", TerminalText(Pending).c_str());
     std::fflush(stdout);
     HasPending = false;
     Pending.clear();
@@ -73,43 +111,6 @@ class TTerminalLog : public TExportLog {
   std::string Pending;
   bool HasPending = false;
   int ShownPercent = -1;
-};
-
-// The overwrite question: --force answers Yes; a terminal asks the user; anything else cannot
-// be asked and keeps the file.
-class TRenderPrompt : public TPrompt {
- public:
-  TRenderPrompt(bool force, bool interactive, TTerminalLog& log)
-      : Force(force), Interactive(interactive), Log(log), Previous(TPrompt::SetCurrent(this)) {}
-  ~TRenderPrompt() override { TPrompt::SetCurrent(Previous); }
-  TRenderPrompt(const TRenderPrompt&) = delete;
-  TRenderPrompt& operator=(const TRenderPrompt&) = delete;
-
-  TPromptAnswer Ask(const std::string& text, TPromptIcon, TPromptButtons buttons) override {
-    Log.ClearProgress();
-    if (buttons != TPromptButtons::YesNo) {
-      std::fprintf(stderr, "%s\n", text.c_str());
-      return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
-    }
-    if (Force) return TPromptAnswer::Yes;
-    if (!Interactive) {
-      std::fprintf(stderr, "%s\nNot overwritten: use --force to overwrite without asking.\n",
-                   text.c_str());
-      return TPromptAnswer::No;
-    }
-    std::fprintf(stderr, "%s [y/N] ", text.c_str());
-    std::fflush(stderr);
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return TPromptAnswer::No;
-    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y') ? TPromptAnswer::Yes
-                                                                     : TPromptAnswer::No;
-  }
-
- private:
-  bool Force;
-  bool Interactive;
-  TTerminalLog& Log;
-  TPrompt* Previous;
 };
 
 std::optional<int> Number(const std::string& text) {
@@ -134,6 +135,8 @@ struct TRenderArgs {
   std::optional<int> RateRow, ChannelsRow, BitsRow, HumanizingRow;
   bool Split = false;
   bool Force = false;
+  std::optional<int> Pattern;  // one pattern instead of the song
+  int Repeats = 1;
 };
 
 // Null after a usage error (a missing output name, a value out of its choices), with `status`
@@ -148,6 +151,7 @@ std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
   }
   result.Split = args.IsSet("split");
   result.Force = args.IsSet("force");
+  if (!ParsePatternChoice(args, result.Pattern, result.Repeats, status)) return std::nullopt;
   struct TChoice {
     const char* Option;
     std::optional<int>* Row;
@@ -187,32 +191,29 @@ std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
   return result;
 }
 
-// A message box's line breaks are carriage returns, which a terminal would write over.
-std::string ForTerminal(std::string text) {
-  for (char& c : text) {
-    if (c == '\r') c = '\n';
-  }
-  return text;
-}
-
 int Render(const TCliInvocation& invocation) {
   int status = 0;
   const std::optional<TRenderArgs> args = Parse(invocation, status);
   if (!args) return status;
 
-  // Loading makes the song's folder the working folder; the output name given on the command
-  // line counts from where the command was started.
+  // The output name given on the command line counts from where the command was started, not
+  // from the song's folder as the exporter's relative names do.
   std::error_code error;
   const std::string outFile = std::filesystem::absolute(args->OutFile, error).string();
 
   TSong song;
   const TCliSongLoad load = LoadCliSong(song, args->SongFile);
   if (!load.Loaded) {
-    std::fprintf(stderr, "%s\n", load.Error.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(load.Error).c_str());
     return 1;
   }
-  if (!load.MissingMessage.empty())
-    std::fprintf(stderr, "%s\n", ForTerminal(load.MissingMessage).c_str());
+  if (!load.MissingMessage.empty()) {
+    std::fprintf(stderr, "%s\n", TerminalMessage(load.MissingMessage).c_str());
+    for (std::size_t i = 0; i < load.MissingSamples.size(); ++i) {
+      std::fprintf(stderr, "  %s: %s\n", TerminalText(load.MissingSamples[i]).c_str(),
+                   load.MissingReasons[i].c_str());
+    }
+  }
 
   LoadSettings();
   const int rate = args->RateRow.value_or(Settings.ExportSamplingRate);
@@ -222,13 +223,27 @@ int Render(const TCliInvocation& invocation) {
   const bool split = args->Split || Settings.ExportSplitByInstrument;
 
   TTerminalLog log(::isatty(STDERR_FILENO) != 0);
-  TRenderPrompt prompt(args->Force, ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0,
-                       log);
+  TOverwritePrompt prompt(args->Force, ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0,
+                          [&log] { log.ClearProgress(); });
   TWavExporter exporter(song, log);
   exporter.SetProgress(
       [&log](TWavExporter::TStage, double fraction) { log.ShowProgress(fraction); });
+  if (args->Pattern) {
+    if (*args->Pattern >= song.PatternCount()) {
+      std::fprintf(stderr, "No pattern %d in this song (it has %d).\n", *args->Pattern,
+                   song.PatternCount());
+      return 1;
+    }
+    exporter.SetSinglePattern(*args->Pattern, args->Repeats);
+  }
+  const TRemoveOnSignals removeOnSignals;
   if (exporter.ExportToWAV(outFile, rate, channels, bits, split, humanizing) != 0) {
     std::fprintf(stderr, "Failed to export song!\n");
+    return 1;
+  }
+  // A success that wrote no file must not look like one that did.
+  if (exporter.FilesWritten() == 0) {
+    std::fprintf(stderr, "No file written: nothing sounds in this song.\n");
     return 1;
   }
   return 0;
@@ -237,7 +252,7 @@ int Render(const TCliInvocation& invocation) {
 const TCliRegistration Registration({
     "render",
     "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
-    "[--bits 16|32] [--split] [--humanize 0..4] [--force]",
+    "[--bits 16|32] [--split] [--humanize 0..4] [--pattern N [--repeats K]] [--force]",
     "Exports a song to WAV, with the stored export settings by default.",
     {
         {{"o", "output"}, "The WAV file to write (required).", "OUT.wav"},
@@ -246,6 +261,8 @@ const TCliRegistration Registration({
         {"bits", "16 for integer samples, 32 for float.", "N"},
         {"split", "Writes one file per instrument."},
         {"humanize", "How much to humanize the timing, 0 (not at all) to 4.", "LEVEL"},
+        PatternOption(),
+        RepeatsOption(),
         {"force", "Overwrites an existing file without asking."},
     },
     {{"SONG.rx", "The song file."}},

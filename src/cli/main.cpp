@@ -63,6 +63,7 @@ int RunCommand(const TCliCommand& command, const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TCliInvocation::KeepRawArguments(argc, argv);
   QCoreApplication app(argc, argv);
   QCoreApplication::setOrganizationName("Ruxbeat");
   QCoreApplication::setApplicationName("Ruxbeat");

@@ -1,13 +1,16 @@
 #include "engine/AudioEngine.h"
 
 #include <portaudio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +94,8 @@ struct TAudioEngine::TImpl {
   TClockTime StartTime{};
   std::unique_ptr<TWavWriter> Capture;
   bool CaptureFailed = false;  // written by the device thread, read after it has ended
+  // Why the output could not be opened, or why its capture file could not be written.
+  std::string OutputErrorText;
 
   // PortAudio: the output frame at the DAC at stream time s is s x Rate + FrameOffset, kept
   // up to date (smoothed) by the callback; PaClockOffset turns steady seconds into stream time.
@@ -101,6 +106,10 @@ struct TAudioEngine::TImpl {
 
   std::unordered_map<TSampleHandle, TSampleEntry> Samples;
   TSampleHandle NextSample = 1;
+  // Decoded files by path, size, modification time, rate and channels, for as long as some
+  // sample still holds them: loading an unchanged file again shares its audio.
+  using TDecodedKey = std::tuple<std::string, std::int64_t, std::int64_t, int, int>;
+  std::map<TDecodedKey, std::weak_ptr<const TSampleData>> Decoded;
   std::vector<TSlot> Slots{static_cast<std::size_t>(TVoiceMixer::PoolSize)};
   std::vector<int> FreeSlots;
   std::vector<int> ReservedSlots;
@@ -297,6 +306,7 @@ struct TAudioEngine::TImpl {
     if (!capturePath.empty()) {
       Capture = std::make_unique<TWavWriter>();
       if (!Capture->Open(capturePath, Rate, OutChannels, TSampleFormat::Float32)) {
+        OutputErrorText = Capture->ErrorText();
         Capture.reset();
         return TAudioError::Create;
       }
@@ -320,7 +330,7 @@ struct TAudioEngine::TImpl {
     } else if (Kind != TDeviceKind::None) {
       StopThread.store(true, std::memory_order_release);
       if (Thread.joinable()) Thread.join();
-      if (Capture) Capture->Close();
+      if (Capture && !Capture->Close()) OutputErrorText = Capture->ErrorText();
       Capture.reset();
     }
     // Nothing mixes any more: every voice is over.
@@ -333,13 +343,29 @@ struct TAudioEngine::TImpl {
   }
 
   // Brings samples loaded for another format to the output's.
+  // Samples sharing one decoded file keep sharing its conversion.
   void ConvertSamples() {
+    std::unordered_map<const TSampleData*, std::shared_ptr<const TSampleData>> done;
     for (auto& [handle, entry] : Samples) {
       if (entry.Data->Rate == Rate && entry.Data->Channels == OutChannels) continue;
-      if (auto converted = TSampleDecoder::Convert(*entry.Data, Rate, OutChannels))
-        entry.Data = std::move(converted);
+      auto found = done.find(entry.Data.get());
+      if (found == done.end()) {
+        found =
+            done.emplace(entry.Data.get(), TSampleDecoder::Convert(*entry.Data, Rate, OutChannels))
+                .first;
+      }
+      if (found->second) entry.Data = found->second;
     }
   }
+
+  // Drops the entries of files no sample holds any more, now and then (the sweep costs the
+  // whole map, so it waits until the map has doubled).
+  void ForgetExpiredDecodes() {
+    if (Decoded.size() < SweepAt) return;
+    std::erase_if(Decoded, [](const auto& item) { return item.second.expired(); });
+    SweepAt = 2 * Decoded.size() + 16;
+  }
+  std::size_t SweepAt = 16;
 };
 
 TAudioEngine& TAudioEngine::Instance() {
@@ -370,6 +396,7 @@ bool TAudioEngine::Init(const std::string& deviceSpec, int sampleRate) {
   if (!TSampleDecoder::ValidRate(sampleRate)) return Fail(TAudioError::Format);
 
   static const std::string capturePrefix = "capture:";
+  Impl->OutputErrorText.clear();
   Impl->Rate = sampleRate;
   Impl->OutChannels = DefaultChannels;
   TAudioError result;
@@ -398,6 +425,11 @@ void TAudioEngine::Free() {
   SetAudioError(TAudioError::Ok);
 }
 
+std::string TAudioEngine::OutputErrorText() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->OutputErrorText;
+}
+
 bool TAudioEngine::IsOpen() const {
   std::lock_guard lock(Impl->Mutex);
   SetAudioError(TAudioError::Ok);
@@ -422,8 +454,10 @@ TFrame TAudioEngine::LatencyFrames() const {
   return Impl->Latency;
 }
 
-TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices) {
+TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices,
+                                       std::string* whyNot) {
   if (maxVoices < 1 || maxVoices > MaxVoicesPerSample) {
+    if (whyNot) *whyNot = "illegal voice count";
     SetAudioError(TAudioError::Illegal);
     return 0;
   }
@@ -434,12 +468,33 @@ TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices) {
     rate = Impl->IsOpen() ? Impl->Rate : DefaultRate;
     channels = Impl->IsOpen() ? Impl->OutChannels : DefaultChannels;
   }
-  // Decoding takes a while: done without the lock, so playing voices are not held up.
-  TSampleDecoder decoder(rate, channels);
-  std::shared_ptr<const TSampleData> data = decoder.Decode(path);
+  // Songs name one file in many slots (a thousand instruments may share one kick): a file
+  // unchanged since it was decoded for this format is shared, each load with its own handle
+  // and voice limit.
+  std::shared_ptr<const TSampleData> data;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    const TImpl::TDecodedKey key{
+        path, static_cast<std::int64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, rate,
+        channels};
+    std::lock_guard lock(Impl->Mutex);
+    const auto found = Impl->Decoded.find(key);
+    if (found != Impl->Decoded.end()) data = found->second.lock();
+  }
   if (!data) {
-    SetAudioError(decoder.Error());
-    return 0;
+    // Decoding takes a while: done without the lock, so playing voices are not held up.
+    TSampleDecoder decoder(rate, channels);
+    data = decoder.Decode(path);
+    if (!data) {
+      if (whyNot) *whyNot = decoder.Reason();
+      SetAudioError(decoder.Error());
+      return 0;
+    }
+    const TImpl::TDecodedKey key{path, decoder.OpenedSize(), decoder.OpenedTime(), rate, channels};
+    std::lock_guard lock(Impl->Mutex);
+    Impl->ForgetExpiredDecodes();
+    Impl->Decoded[key] = data;
   }
 
   std::lock_guard lock(Impl->Mutex);

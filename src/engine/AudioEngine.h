@@ -37,6 +37,10 @@ class TAudioEngine {
   // Stops and closes the output. Loaded samples stay loaded.
   void Free();
   bool IsOpen() const;
+  // Why the last Init failed, when the reason is more than its error code ("Cannot create file
+  // out.wav: Permission denied"), or, after Free, why the capture file could not be completely
+  // written. "" otherwise.
+  std::string OutputErrorText() const;
 
   int SampleRate() const;  // of the output, or 44100 when not open
   int Channels() const;    // of the output, or 2 when not open
@@ -46,8 +50,12 @@ class TAudioEngine {
   int FreeHardwareSamples() const { return 0; }
 
   // Decodes a whole file (WAV, MP3, OGG, FLAC...) for the output's rate and channel count.
-  // At most `maxVoices` voices of it sound at once. 0 on failure (error code set).
-  TSampleHandle SampleLoad(const std::string& path, int maxVoices = 32);
+  // At most `maxVoices` voices of it sound at once. 0 on failure (error code set, and
+  // `whyNot`, when given, says why in a few words: see TSampleDecoder::Reason). A file loaded
+  // before and unchanged since (same path, size and modification time) is not decoded again:
+  // the new sample shares its audio, with a handle and voice limit of its own.
+  TSampleHandle SampleLoad(const std::string& path, int maxVoices = 32,
+                           std::string* whyNot = nullptr);
   bool SampleFree(TSampleHandle sample);
   // The decoded audio of a loaded sample, or null.
   std::shared_ptr<const TSampleData> SampleData(TSampleHandle sample) const;

@@ -1,23 +1,41 @@
 #include "engine/SampleDecoder.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cstring>
 #include <vector>
 
 #include "engine/SampleData.h"
 
-namespace {
+// An open sound file: the descriptor and libsndfile's handle on it, closed in that order
+// reversed.
+struct TSampleDecoder::TOpenedFile {
+  struct TSndFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+  };
+  TOpenedFile() = default;
+  TOpenedFile(const TOpenedFile&) = delete;
+  TOpenedFile& operator=(const TOpenedFile&) = delete;
+  ~TOpenedFile() { Close(); }
+  void Close() {
+    File.reset();
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
 
-struct TSndFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
+  int Fd = -1;
+  std::unique_ptr<SNDFILE, TSndFileCloser> File;
+  SF_INFO Info{};
 };
-using TSndFilePtr = std::unique_ptr<SNDFILE, TSndFileCloser>;
+
+namespace {
 
 // Folds or spreads interleaved frames from `inChannels` to `outChannels` (see the class
 // comment for the rule). `out` holds frames x outChannels values.
@@ -73,12 +91,76 @@ std::shared_ptr<TSampleData> Resample(const TSampleData& source, int rate) {
   return std::make_shared<TSampleData>(rate, source.Channels, std::move(out));
 }
 
+// NaN fails both comparisons, so it is zeroed along with infinities and absurd values.
+void ZeroAbsurdValues(float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const float v = values[i];
+    if (!(v >= -TSampleDecoder::MaxMagnitude && v <= TSampleDecoder::MaxMagnitude))
+      values[i] = 0.0f;
+  }
+}
+
 }  // namespace
 
-bool TSampleDecoder::Fail(TAudioError error, const std::string& text) {
+bool TSampleDecoder::Fail(TAudioError error, const std::string& reason, const std::string& text) {
   LastError = error;
+  LastReason = reason;
   LastErrorText = text;
   return false;
+}
+
+bool TSampleDecoder::Open(const std::string& path, TOpenedFile& opened) {
+  LastError = TAudioError::Ok;
+  LastReason.clear();
+  LastErrorText.clear();
+  FileSize = 0;
+  FileTime = 0;
+  // Opened without blocking, and read only when it is a regular file: opening a FIFO for
+  // reading would wait for a writer forever, and a device might never end.
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = path.empty() ? ENOENT : errno;
+    if (error == ENOENT || error == ENOTDIR)
+      return Fail(TAudioError::FileOpen, "not found", "File not found: " + path);
+    return Fail(TAudioError::FileOpen, "unreadable",
+                "Cannot open file: " + path + " (" + std::strerror(error) + ")");
+  }
+  opened.Fd = fd;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return Fail(TAudioError::FileOpen, "not a file", "Not a file: " + path);
+  FileSize = static_cast<std::int64_t>(info.st_size);
+  FileTime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  if (FileSize == 0) return Fail(TAudioError::FileFormat, "empty", "File is empty: " + path);
+
+  opened.File.reset(sf_open_fd(fd, SFM_READ, &opened.Info, SF_FALSE));
+  const SF_INFO& sound = opened.Info;
+  if (!opened.File) {
+    return Fail(TAudioError::FileFormat, "not audio or damaged",
+                "Not an audio file or damaged: " + path + " (" + sf_strerror(nullptr) + ")");
+  }
+  if (!ValidChannels(sound.channels)) {
+    return Fail(TAudioError::FileFormat, "too many channels",
+                "Unsupported channel count " + std::to_string(sound.channels) + ": " + path);
+  }
+  if (!ValidRate(sound.samplerate)) {
+    return Fail(TAudioError::FileFormat, "unsupported sample rate",
+                "Unsupported sample rate " + std::to_string(sound.samplerate) + ": " + path);
+  }
+  if (sound.frames <= 0)
+    return Fail(TAudioError::FileFormat, "no audio", "File contains no audio: " + path);
+  return true;
+}
+
+bool TSampleDecoder::Probe(const std::string& path) {
+  TOpenedFile opened;
+  if (!Open(path, opened)) return false;
+  // The header's length, as the decoded sound would hold it at this rate.
+  const double values = static_cast<double>(opened.Info.frames) * Rate / opened.Info.samplerate *
+                        opened.Info.channels;
+  if (values > static_cast<double>(MaxSamples))
+    return Fail(TAudioError::Memory, "too long", "File is too long: " + path);
+  return true;
 }
 
 std::shared_ptr<TSampleData> TSampleDecoder::Convert(const TSampleData& source, int rate,
@@ -110,58 +192,20 @@ std::shared_ptr<TSampleData> TSampleDecoder::Convert(const TSampleData& source, 
 
 std::shared_ptr<const TSampleData> TSampleDecoder::Decode(const std::string& path) {
   LastError = TAudioError::Ok;
+  LastReason.clear();
   LastErrorText.clear();
   if (!ValidRate(Rate) || !ValidChannels(Channels)) {
-    Fail(TAudioError::Format, "Unsupported output format: " + std::to_string(Rate) + " Hz, " +
-                                  std::to_string(Channels) + " channels");
+    Fail(TAudioError::Format, "unsupported output format",
+         "Unsupported output format: " + std::to_string(Rate) + " Hz, " + std::to_string(Channels) +
+             " channels");
     return nullptr;
   }
 
-  std::error_code ec;
-  const std::filesystem::path fsPath(path);
-  if (path.empty() || !std::filesystem::exists(fsPath, ec)) {
-    Fail(TAudioError::FileOpen, "File not found: " + path);
-    return nullptr;
-  }
-  if (!std::filesystem::is_regular_file(fsPath, ec)) {
-    Fail(TAudioError::FileOpen, "Not a file: " + path);
-    return nullptr;
-  }
-  const std::uintmax_t fileSize = std::filesystem::file_size(fsPath, ec);
-  if (ec) {
-    Fail(TAudioError::FileOpen, "Cannot read file: " + path);
-    return nullptr;
-  }
-  if (fileSize == 0) {
-    Fail(TAudioError::FileFormat, "File is empty: " + path);
-    return nullptr;
-  }
-
-  SF_INFO info{};
-  TSndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
-  if (!file) {
-    const std::string reason = sf_strerror(nullptr);
-    // libsndfile's own codes do not always tell an unreadable file from a broken one.
-    if (!std::ifstream(path, std::ios::binary).is_open())
-      Fail(TAudioError::FileOpen, "Cannot open file: " + path + " (" + reason + ")");
-    else
-      Fail(TAudioError::FileFormat, "Not an audio file or damaged: " + path + " (" + reason + ")");
-    return nullptr;
-  }
-  if (!ValidChannels(info.channels)) {
-    Fail(TAudioError::FileFormat,
-         "Unsupported channel count " + std::to_string(info.channels) + ": " + path);
-    return nullptr;
-  }
-  if (!ValidRate(info.samplerate)) {
-    Fail(TAudioError::FileFormat,
-         "Unsupported sample rate " + std::to_string(info.samplerate) + ": " + path);
-    return nullptr;
-  }
-  if (info.frames <= 0) {
-    Fail(TAudioError::FileFormat, "File contains no audio: " + path);
-    return nullptr;
-  }
+  TOpenedFile opened;
+  if (!Open(path, opened)) return nullptr;
+  const SF_INFO& info = opened.Info;
+  const std::uintmax_t fileSize = static_cast<std::uintmax_t>(FileSize);
+  SNDFILE* const file = opened.File.get();
 
   const int channels = info.channels;
   // The header's frame count is only a hint: it may be absurd. Reserve no more than the file
@@ -175,32 +219,34 @@ std::shared_ptr<const TSampleData> TSampleDecoder::Decode(const std::string& pat
   constexpr sf_count_t ChunkFrames = 16384;
   std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames * channels));
   for (;;) {
-    const sf_count_t got = sf_readf_float(file.get(), chunk.data(), ChunkFrames);
+    const sf_count_t got = sf_readf_float(file, chunk.data(), ChunkFrames);
     if (got <= 0) break;
     const std::int64_t values = got * channels;
     if (static_cast<std::int64_t>(samples.size()) + values > MaxSamples) {
-      Fail(TAudioError::Memory, "File is too long: " + path);
+      Fail(TAudioError::Memory, "too long", "File is too long: " + path);
       return nullptr;
     }
+    // Before any conversion: resampling would smear one bad value over its neighbours.
+    ZeroAbsurdValues(chunk.data(), static_cast<std::size_t>(values));
     samples.insert(samples.end(), chunk.begin(), chunk.begin() + values);
   }
-  if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    Fail(TAudioError::FileFormat,
-         "Damaged audio file: " + path + " (" + sf_strerror(file.get()) + ")");
+  if (sf_error(file) != SF_ERR_NO_ERROR) {
+    Fail(TAudioError::FileFormat, "damaged",
+         "Damaged audio file: " + path + " (" + sf_strerror(file) + ")");
     return nullptr;
   }
   if (samples.empty()) {
-    Fail(TAudioError::FileFormat, "File contains no audio: " + path);
+    Fail(TAudioError::FileFormat, "no audio", "File contains no audio: " + path);
     return nullptr;
   }
-  file.reset();
+  opened.Close();
 
   auto decoded = std::make_shared<TSampleData>(info.samplerate, channels, std::move(samples));
   const int wanted = KeepMono && decoded->Channels == 1 ? 1 : Channels;
   if (decoded->Rate == Rate && decoded->Channels == wanted) return decoded;
   auto converted = Convert(*decoded, Rate, wanted);
   if (!converted) {
-    Fail(TAudioError::Memory, "File is too long: " + path);
+    Fail(TAudioError::Memory, "too long", "File is too long: " + path);
     return nullptr;
   }
   return converted;

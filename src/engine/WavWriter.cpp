@@ -1,13 +1,83 @@
 #include "engine/WavWriter.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+// The open file and the errno of the first call on it that failed.
+struct TWavFileIo {
+  int Descriptor = -1;
+  int Error = 0;
+};
 
 namespace {
 SNDFILE* Handle(void* file) {
   return static_cast<SNDFILE*>(file);
 }
+
+TWavFileIo& IoOf(void* user) {
+  return *static_cast<TWavFileIo*>(user);
+}
+
+sf_count_t Failed(TWavFileIo& io) {
+  if (io.Error == 0) io.Error = errno;
+  return -1;
+}
+
+sf_count_t FileLength(void* user) {
+  TWavFileIo& io = IoOf(user);
+  struct stat info {};
+  if (::fstat(io.Descriptor, &info) != 0) return Failed(io);
+  return info.st_size;
+}
+
+sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+  TWavFileIo& io = IoOf(user);
+  const off_t position = ::lseek(io.Descriptor, offset, whence);
+  return position < 0 ? Failed(io) : position;
+}
+
+sf_count_t Tell(void* user) {
+  return Seek(0, SEEK_CUR, user);
+}
+
+sf_count_t Read(void* data, sf_count_t count, void* user) {
+  TWavFileIo& io = IoOf(user);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(io.Descriptor, static_cast<char*>(data) + done,
+                               static_cast<std::size_t>(count - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return done > 0 ? done : Failed(io);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+sf_count_t WriteBytes(const void* data, sf_count_t count, void* user) {
+  TWavFileIo& io = IoOf(user);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(io.Descriptor, static_cast<const char*>(data) + done,
+                                static_cast<std::size_t>(count - done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = ENOSPC;
+      Failed(io);
+      break;
+    }
+    done += put;
+  }
+  return done;
+}
+
+SF_VIRTUAL_IO VirtualIo = {FileLength, Seek, Read, WriteBytes, Tell};
 
 // Float to 16-bit: scale by 32768, round to the nearest value (halves to even), clip to
 // -32768..32767, in a loop the compiler vectorizes. libsndfile's own conversion took a fifth of
@@ -36,25 +106,72 @@ bool TWavWriter::Fail(TAudioError error, const std::string& text) {
   return false;
 }
 
+// `what` with the reason of the system call that failed last.
+bool TWavWriter::FailSystem(const std::string& what) {
+  const int error = Io && Io->Error != 0 ? Io->Error : errno;
+  if (LastSystemError == 0) LastSystemError = error;
+  return Fail(TAudioError::Create, what + " " + Path + ": " + std::strerror(error));
+}
+
+namespace {
+bool ValidFormat(int rate, int channels) {
+  return rate >= 1000 && rate <= 768000 && channels >= 1 && channels <= 32;
+}
+std::string FormatText(int rate, int channels) {
+  return "Unsupported WAV format: " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
+         " channels";
+}
+}  // namespace
+
 bool TWavWriter::Open(const std::string& path, int rate, int channels, TSampleFormat format) {
+  Close();
+  if (!ValidFormat(rate, channels)) {
+    LastSystemError = 0;
+    return Fail(TAudioError::Format, FormatText(rate, channels));
+  }
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    Path = path;
+    LastSystemError = 0;
+    return FailSystem("Cannot create file");
+  }
+  return Open(descriptor, path, rate, channels, format);
+}
+
+bool TWavWriter::Open(int descriptor, const std::string& name, int rate, int channels,
+                      TSampleFormat format) {
   Close();
   LastError = TAudioError::Ok;
   LastErrorText.clear();
-  if (rate < 1000 || rate > 768000 || channels < 1 || channels > 32)
-    return Fail(TAudioError::Format, "Unsupported WAV format: " + std::to_string(rate) + " Hz, " +
-                                         std::to_string(channels) + " channels");
+  LastSystemError = 0;
+  Path = name;
+  Io = std::make_unique<TWavFileIo>();
+  Io->Descriptor = descriptor;
+  if (!ValidFormat(rate, channels)) {
+    Close();
+    return Fail(TAudioError::Format, FormatText(rate, channels));
+  }
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
   info.format =
       SF_FORMAT_WAV | (format == TSampleFormat::Int16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file)
-    return Fail(TAudioError::Create, "Cannot create file " + path + ": " + sf_strerror(nullptr));
+  SNDFILE* file = sf_open_virtual(&VirtualIo, SFM_WRITE, &info, Io.get());
+  if (!file) {
+    const bool system = Io->Error != 0;
+    const std::string reason = sf_strerror(nullptr);
+    ::close(Io->Descriptor);
+    if (system) {
+      FailSystem("Cannot create file");
+    } else {
+      Fail(TAudioError::Create, "Cannot create file " + Path + ": " + reason);
+    }
+    Io.reset();
+    return false;
+  }
   // Without this, libsndfile converts 1.5 to a large negative 16-bit value.
   if (format == TSampleFormat::Int16) sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   File = file;
-  Path = path;
   SampleFormat = format;
   Rate = rate;
   ChannelCount = channels;
@@ -78,6 +195,7 @@ bool TWavWriter::Write(const float* data, TFrame frames) {
   Written += done;
   if (done != frames) {
     WriteFailed = true;
+    if (Io->Error != 0) return FailSystem("Cannot write file");
     return Fail(TAudioError::Create,
                 "Cannot write file " + Path + ": " + sf_strerror(Handle(File)));
   }
@@ -85,14 +203,31 @@ bool TWavWriter::Write(const float* data, TFrame frames) {
 }
 
 bool TWavWriter::Close() {
-  if (!File) return !WriteFailed;
-  // sf_close writes the final chunk sizes; a full disk shows up here as well.
-  sf_write_sync(Handle(File));
-  const int error = sf_close(Handle(File));
-  File = nullptr;
-  if (error != 0 && !WriteFailed) {
-    WriteFailed = true;
-    Fail(TAudioError::Create, "Cannot complete file " + Path + ": " + sf_error_number(error));
+  if (!Io) return !WriteFailed;
+  if (File) {
+    // sf_close writes the final chunk sizes; a full disk shows up here as well.
+    const int error = sf_close(Handle(File));
+    File = nullptr;
+    if ((error != 0 || Io->Error != 0) && !WriteFailed) {
+      WriteFailed = true;
+      if (Io->Error != 0)
+        FailSystem("Cannot complete file");
+      else
+        Fail(TAudioError::Create, "Cannot complete file " + Path + ": " + sf_error_number(error));
+    }
+    // The data reaches the disk before anyone renames or reads the file as complete; a full
+    // disk or a lost network folder may only say so now.
+    if (::fsync(Io->Descriptor) != 0 && errno != EINVAL && errno != EROFS && !WriteFailed) {
+      WriteFailed = true;
+      Io->Error = errno;
+      FailSystem("Cannot complete file");
+    }
   }
+  if (::close(Io->Descriptor) != 0 && errno != EINTR && !WriteFailed) {
+    WriteFailed = true;
+    Io->Error = errno;
+    FailSystem("Cannot complete file");
+  }
+  Io.reset();
   return !WriteFailed;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "engine/SampleData.h"
 #include "engine/WavWriter.h"
 #include "export/ExportLog.h"
+#include "export/ExportTarget.h"
+#include "export/OutputFile.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
@@ -57,9 +60,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   if (Song.FileBusy || Song.Playing) return -1;
   TBusyGuard busy(Song);
   Result = 0;
-  // As saving and loading do; names are resolved against the folder in any case.
-  std::error_code ignored;
-  if (!Song.Folder.empty()) fs::current_path(Song.Folder, ignored);
+  WrittenFiles = 0;
 
   samplingRate = Row(ExportSamplingRateTable, samplingRate, 0);
   numChannels = Row(ExportChannelNumTable, numChannels, 1);
@@ -84,7 +85,14 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   Log.AddLine(splitByInstrument ? "Output to one file per instrument"
                                 : "Output to single file for all instruments");
   Log.AddLine("Humanizing level: " + Text(ExportHumanizingTable[humanizingValue].Text));
-  Log.AddLine("Song total playtime: " + FormatPlaytime(Song.TotalPlaytime()));
+  float playtime = 0.0f;
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
+    if (entry.PatternIndex >= 0 && entry.PatternIndex < Song.PatternCount())
+      playtime += Song.Patterns[entry.PatternIndex]->Duration() * std::max(0, entry.Repeats);
+  }
+  Log.AddLine("Song total playtime: " +
+              FormatPlaytime(SinglePattern < 0 ? Song.TotalPlaytime() : playtime));
 
   if (!splitByInstrument) {
     RenderFile(-1);
@@ -117,8 +125,8 @@ void TWavExporter::RenderFile(int instrumentFilter) {
   Log.AddLine("Mixing channels" + forInstrument + "...");
 
   SongSeconds = 0.0;
-  for (int e = 0; e < Song.SequenceLength; ++e) {
-    const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
     if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
     const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
     SongSeconds += static_cast<double>(std::max(0, entry.Repeats)) * pattern.StepCount() *
@@ -148,13 +156,14 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     return;
   }
   const std::string name = OutputName(Filter);
-  if (IsSampleOfSong(name)) {
-    Log.AddLine("Not overwriting a sample file of the song: " + name);
+  const std::string refusal = ExportTargetRefusal(Song, name);
+  if (!refusal.empty()) {
+    Log.AddLine(refusal);
     Result = -1;
     return;
   }
-  std::error_code error;
-  if (fs::exists(name, error)) {
+  const TOutputFile::TTarget target = TOutputFile::Inspect(name);
+  if (target.Exists) {
     const TPromptAnswer answer =
         TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
                                TPromptIcon::Warning, TPromptButtons::YesNo);
@@ -164,16 +173,33 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     }
   }
   RandomSeed(seed);
-  Encode(name);
-  Log.AppendToLast(Result == 0 ? "OK" : "failed!");
+  std::string reason;
+  Encode(target.Path, reason);
+  if (Result == 0) {
+    Log.AppendToLast("OK");
+    ++WrittenFiles;
+  } else {
+    Log.AppendToLast(reason.empty() ? "failed!" : "failed! (" + reason + ")");
+  }
 }
 
-void TWavExporter::Encode(const std::string& fileName) {
+void TWavExporter::Encode(const std::string& fileName, std::string& reason) {
   // The mix goes to a file beside the target that replaces it only once complete, so a failed
   // write never costs the user the file being overwritten.
-  const std::string partName = fileName + ".part";
+  TOutputFile output;
+  const int descriptor = output.Create(fileName);
+  if (descriptor < 0) {
+    reason = std::strerror(output.Error());
+    Result = -1;
+    return;
+  }
+  auto writerReason = [this] {
+    return Writer->SystemError() != 0 ? std::string(std::strerror(Writer->SystemError()))
+                                      : Writer->ErrorText();
+  };
   Writer = std::make_unique<TWavWriter>();
-  if (!Writer->Open(partName, Rate, Channels, Format)) {
+  if (!Writer->Open(descriptor, output.TemporaryPath(), Rate, Channels, Format)) {
+    reason = writerReason();
     Writer.reset();
     Result = -1;
     return;
@@ -188,19 +214,18 @@ void TWavExporter::Encode(const std::string& fileName) {
   WriteBuffer();
   Placing = false;
 
-  bool written = !WriteFailed && Writer->Close();
+  bool written = !WriteFailed;
+  written = Writer->Close() && written;
+  if (!written) reason = writerReason();
   Writer.reset();
   Mixer.reset();
   Buffer = {};
-  std::error_code error;
-  if (written) {
-    fs::rename(partName, fileName, error);
-    written = !error;
+  if (written && !output.Commit()) {
+    reason = std::strerror(output.Error());
+    written = false;
   }
-  if (!written) {
-    fs::remove(partName, error);
-    Result = -1;
-  }
+  // An uncommitted temporary file goes with `output`.
+  if (!written) Result = -1;
 }
 
 // The mix is rendered a few thousand frames at a time, so that the block every source is added
@@ -228,8 +253,8 @@ void TWavExporter::WriteBuffer() {
 void TWavExporter::WalkSequence() {
   SongPos = 0.0;
   const TFrame maxFrames = MaxDataBytes / (Channels * BytesPerSample(Format));
-  for (int e = 0; e < Song.SequenceLength; ++e) {
-    const SequenceEntry& entry = Song.Sequence[static_cast<std::size_t>(e)];
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
     // A song file may name a pattern that is not there: such an entry plays nothing.
     if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
     const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
@@ -328,8 +353,8 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
 }
 
 bool TWavExporter::SoundsLater(int entry) const {
-  for (int e = entry; e < Song.SequenceLength; ++e) {
-    const SequenceEntry& item = Song.Sequence[static_cast<std::size_t>(e)];
+  for (int e = entry; e < EntryCount(); ++e) {
+    const SequenceEntry item = Entry(e);
     if (item.Repeats <= 0 || item.PatternIndex < 0 || item.PatternIndex >= Song.PatternCount())
       continue;
     const TDrumPattern& pattern = *Song.Patterns[item.PatternIndex];
@@ -343,6 +368,15 @@ bool TWavExporter::SoundsLater(int entry) const {
     }
   }
   return false;
+}
+
+int TWavExporter::EntryCount() const {
+  return SinglePattern < 0 ? Song.SequenceLength : 1;
+}
+
+SequenceEntry TWavExporter::Entry(int index) const {
+  if (SinglePattern >= 0) return SequenceEntry{SinglePattern, SingleRepeats};
+  return Song.Sequence[static_cast<std::size_t>(index)];
 }
 
 void TWavExporter::Report(TStage stage, double fraction) {
@@ -372,16 +406,4 @@ std::string TWavExporter::OutputName(int instrumentFilter) const {
   std::string name = Song.Instruments[instrumentFilter]->Name;
   std::replace(name.begin(), name.end(), '/', '_');
   return fs::path(FileName).replace_extension().string() + " " + name + ".wav";
-}
-
-bool TWavExporter::IsSampleOfSong(const std::string& fileName) const {
-  std::error_code error;
-  if (!fs::exists(fileName, error)) return false;
-  for (const auto& instrument : Song.Instruments) {
-    for (const TSample& slot : instrument->Samples) {
-      if (!slot.FileName.empty() && fs::equivalent(FullPath(slot.FileName), fileName, error))
-        return true;
-    }
-  }
-  return false;
 }

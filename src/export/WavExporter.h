@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/AudioTypes.h"
+#include "model/SequenceEntry.h"
 
 class TDrumInstrument;
 class TDrumPattern;
@@ -32,9 +33,12 @@ class TWavWriter;
 // lasts its full length. Humanized advances never go backwards, so a tuplet keeps its hits in
 // order and no hit lands before its step or its pass.
 //
-// Files: a file replaces an existing one only once it is complete (it is written under the name
-// plus ".part" first); a sample file of the song is never overwritten; a file that would exceed
-// the 4 GB a WAV file can hold is not written.
+// Files: a file replaces an existing one only once it is complete (it is written under a
+// temporary name in the same folder first, see TOutputFile); only a regular file is replaced
+// (through a symlink, the file it leads to), never the song file, a sample file of the song, a
+// device, a FIFO or a folder; a file that would exceed the 4 GB a WAV file can hold is not
+// written. A file that cannot be written says why on its line ("failed! (No space left on
+// device)").
 //
 // The two walks replay the process-wide random generator from a seed drawn from it. One object
 // serves any number of exports of its song, one at a time, on one thread.
@@ -55,6 +59,11 @@ class TWavExporter {
   TWavExporter& operator=(const TWavExporter&) = delete;
 
   void SetProgress(TProgress progress) { Progress = std::move(progress); }
+  // Renders one pattern `repeats` times instead of the song's sequence (-1: the sequence).
+  void SetSinglePattern(int patternIndex, int repeats) {
+    SinglePattern = patternIndex;
+    SingleRepeats = repeats;
+  }
 
   // Renders the song into `fileName` (relative names count from the song's folder). The four
   // numbers are rows of the export choice tables; a row out of range counts as the default one.
@@ -63,12 +72,17 @@ class TWavExporter {
   // playing.
   int ExportToWAV(const std::string& fileName, int samplingRate, int numChannels, int bitDepth,
                   bool splitByInstrument, int humanizingValue);
+  // Files the last export wrote: 0 after a success when nothing sounds in the song.
+  int FilesWritten() const { return WrittenFiles; }
 
   // The timing deviation of the next step or tuplet hit at the current humanizing level, in
   // seconds: 0 for "Machine", else 1 to the level's maximum in whole milliseconds, either sign.
   float HumanizeDeviation();
 
  private:
+  // What plays: the song's sequence, or one entry for a single pattern.
+  int EntryCount() const;
+  SequenceEntry Entry(int index) const;
   // Mixes and writes the file for one instrument (an index of the song's list) or for all (-1).
   void RenderFile(int instrumentFilter);
   // The sample picked last, at `startSeconds` after the start of the current pass.
@@ -81,7 +95,8 @@ class TWavExporter {
   int DeviationMilliseconds();
   double Advance(double seconds);
   bool SoundsLater(int entry) const;
-  void Encode(const std::string& fileName);
+  // Writes the mix into `fileName`; on failure Result is -1 and `reason` may tell why.
+  void Encode(const std::string& fileName, std::string& reason);
   void RenderUpTo(TFrame frame);
   void WriteBuffer();
   void Report(TStage stage, double fraction);
@@ -89,15 +104,17 @@ class TWavExporter {
   TFrame FrameAt(double seconds) const;
   std::string FullPath(const std::string& fileName) const;
   std::string OutputName(int instrumentFilter) const;
-  bool IsSampleOfSong(const std::string& fileName) const;
 
   TSong& Song;
   TExportLog& Log;
   TProgress Progress;
+  int SinglePattern = -1;
+  int SingleRepeats = 1;
 
   // One run.
   std::string FileName;
   int Result = 0;
+  int WrittenFiles = 0;
   int Rate = 44100;
   int Channels = 2;
   TSampleFormat Format = TSampleFormat::Float32;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "model/FileSteps.h"
 #include "model/StreamError.h"
 
 namespace {
@@ -22,6 +23,7 @@ TFileSink::TFileSink(const std::string& path, const std::string& displayName)
     : DisplayName(displayName),
       FaultAfter(InjectedFaultAfter.load()),
       FaultError(InjectedFaultError.load()) {
+  TFileSteps::Step("create " + path);
   Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (Fd < 0) {
     const int error = errno;
@@ -55,6 +57,7 @@ void TFileSink::Flush() {
       if (room <= 0) Fail(FaultError);
       if (static_cast<std::int64_t>(chunk) > room) chunk = static_cast<std::size_t>(room);
     }
+    TFileSteps::Step("write " + DisplayName);
     const ssize_t n = ::write(Fd, Buffer.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -69,6 +72,7 @@ void TFileSink::Flush() {
 void TFileSink::Commit() {
   if (Fd < 0) Fail(EBADF);
   Flush();
+  TFileSteps::Step("sync " + DisplayName);
   if (::fsync(Fd) != 0) Fail(errno);
   const int fd = Fd;
   Fd = -1;

@@ -4,21 +4,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QString>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 
 #include "audio/Prompt.h"
+#include "engine/AudioEngine.h"
+#include "engine/SampleDecoder.h"
 #include "model/FileSink.h"
+#include "model/FileSteps.h"
 #include "model/FileStreamExt.h"
+#include "model/FolderListings.h"
 #include "model/MemorySink.h"
 #include "model/Song.h"
 #include "model/SongPaths.h"
 #include "model/StreamError.h"
+#include "model/Trash.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,32 +114,134 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Keeps up to `count` older versions of `fileName`, oldest as number 1, and moves the
-// current file to the next free number. Results are ignored: a backup that cannot be made
-// must not stop the save.
-void RotateBackups(const std::string& fileName, int count) {
-  auto exists = [](const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-  };
-  if (count <= 0 || !exists(fileName)) return;
-  int free = 1;
-  while (free <= count && exists(TSongFile::BackupName(fileName, free))) ++free;
-  if (free == count + 1) {
-    const QString oldest = QString::fromStdString(TSongFile::BackupName(fileName, 1));
-    // Where the desktop has no trash, the oldest backup is simply deleted.
-    if (!QFile::moveToTrash(oldest)) QFile::remove(oldest);
-    for (int i = 2; i <= count; ++i) {
-      ::rename(TSongFile::BackupName(fileName, i).c_str(),
-               TSongFile::BackupName(fileName, i - 1).c_str());
-    }
-    free = count;
-  }
-  ::rename(fileName.c_str(), TSongFile::BackupName(fileName, free).c_str());
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string FolderOf(const QFileInfo& info) {
-  std::string folder = info.absolutePath().toStdString();
+// A rename that announces itself first (see TFileSteps).
+bool Rename(const std::string& from, const std::string& to) {
+  TFileSteps::Step("rename " + from + " to " + to);
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// "<fileName>.~saving<pid>-<attempt>~": the temporary files of a save.
+std::string TempName(const std::string& fileName, long pid, int attempt) {
+  return fileName + ".~saving" + std::to_string(pid) + "-" + std::to_string(attempt) + "~";
+}
+
+// Creates a temporary file beside `fileName` under a name no other file has.
+std::unique_ptr<TFileSink> CreateTemp(const std::string& fileName, std::string& tempName) {
+  for (int attempt = 0;; ++attempt) {
+    tempName = TempName(fileName, ::getpid(), attempt);
+    try {
+      return std::make_unique<TFileSink>(tempName, fileName);
+    } catch (const EStreamError& error) {
+      if (error.SystemError != EEXIST || attempt >= 100) throw;
+    }
+  }
+}
+
+// The process id in the name of a save's temporary file of `fileName`, or 0.
+long LeftoverPid(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + ".~saving";
+  if (name.size() <= prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.back() != '~') {
+    return 0;
+  }
+  const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 1);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return 0;
+  auto digits = [](const std::string& text) {
+    return text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+  return std::stol(rest.substr(0, dash));
+}
+
+// Removes the temporary files that saves of `target` left behind when they were killed: those
+// whose process is gone. A running save of another process keeps its file.
+void RemoveLeftovers(const fs::path& target) {
+  const std::string fileName = target.filename().string();
+  std::error_code error;
+  for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const long pid = LeftoverPid(it->path().filename().string(), fileName);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    TFileSteps::Step("remove " + it->path().string());
+    ::unlink(it->path().c_str());
+  }
+}
+
+// Puts a copy of the song file under the name `backup` while the file itself stays: a hard
+// link where the disk has them, else a flushed copy renamed into place.
+void KeepCopy(const std::string& fileName, const std::string& backup) {
+  TFileSteps::Step("link " + fileName + " to " + backup);
+  if (::link(fileName.c_str(), backup.c_str()) == 0 || errno == EEXIST) return;
+  try {
+    const std::vector<std::uint8_t> bytes = TSongFile::ReadFile(fileName);
+    std::string tempName;
+    std::unique_ptr<TFileSink> sink = CreateTemp(fileName, tempName);
+    TTempFile temp(tempName);
+    sink->Write(bytes.data(), bytes.size());
+    sink->Commit();
+    if (Rename(tempName, backup)) temp.Release();
+  } catch (const EStreamError&) {
+    // No backup this time; the save itself goes on.
+  }
+}
+
+// Keeps up to `count` older versions of `fileName` as backups 1 (oldest) to `count`, the file
+// itself becoming the newest. The file stays in place throughout, and every step leaves the
+// backups in age order: the oldest goes first, the rest move down one number at a time into
+// the lowest free numbers, and the copy of the file is added above them. An interrupted
+// rotation thus leaves at most one gap, which the next one closes. Failures are ignored: a
+// backup that cannot be made must not stop the save.
+void RotateBackups(const std::string& fileName, int count) {
+  if (count <= 0 || !Exists(fileName)) return;
+  std::vector<int> present;
+  for (int i = 1; i <= count; ++i) {
+    if (Exists(TSongFile::BackupName(fileName, i))) present.push_back(i);
+  }
+  // A save stopped just before its last rename left the song file linked as its newest
+  // backup already.
+  struct stat song {};
+  struct stat newest {};
+  if (!present.empty() && ::stat(fileName.c_str(), &song) == 0 &&
+      ::stat(TSongFile::BackupName(fileName, present.back()).c_str(), &newest) == 0 &&
+      song.st_dev == newest.st_dev && song.st_ino == newest.st_ino) {
+    return;
+  }
+  std::size_t first = 0;
+  while (present.size() - first >= static_cast<std::size_t>(count)) {
+    const std::string oldest = TSongFile::BackupName(fileName, present[first]);
+    TFileSteps::Step("remove " + oldest);
+    if (!TTrash::MoveToTrash(oldest) && ::unlink(oldest.c_str()) != 0 && errno != ENOENT) return;
+    ++first;
+  }
+  int next = 1;
+  for (std::size_t k = first; k < present.size(); ++k, ++next) {
+    if (present[k] == next) continue;
+    if (!Rename(TSongFile::BackupName(fileName, present[k]), TSongFile::BackupName(fileName, next)))
+      return;
+  }
+  KeepCopy(fileName, TSongFile::BackupName(fileName, next));
+}
+
+// The full path of `fileName` as the file system's bytes (no conversion through text, so names
+// that are not valid UTF-8 stay as they are).
+fs::path FullPath(const std::string& fileName) {
+  std::error_code error;
+  fs::path full = fs::absolute(fs::path(fileName), error);
+  if (error) full = fs::path(fileName);
+  return full.lexically_normal();
+}
+
+std::string FolderOf(const fs::path& full) {
+  std::string folder = full.parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -251,25 +360,54 @@ TSongFile::TContent TSongFile::Parse(std::span<const std::uint8_t> bytes) {
   return content;
 }
 
-std::vector<std::string> TSongFile::LoadSamples(TContent& content, const std::string& folder) {
-  std::vector<std::string> missing;
+std::vector<TSongFile::TMissingSample> TSongFile::LoadSamples(TContent& content,
+                                                              const std::string& folder,
+                                                              TSampleUse use) {
+  // Each distinct file is looked at once per load, however many slots name it, and each folder
+  // listed once however many paths it is searched for.
+  TFolderListings listings;
+  std::map<std::string, std::string> probed;  // path -> why it failed ("" when it is fine)
+  TSampleDecoder prober(TAudioEngine::Instance().SampleRate(), TAudioEngine::Instance().Channels());
+  // Takes `path` into the slot; an empty result on success, else why not.
+  auto take = [&](TDrumInstrument& instrument, int slot, const std::string& path) {
+    if (use == TSampleUse::Play) {
+      std::string whyNot;
+      if (instrument.LoadSample(slot, path, &whyNot) == 0) return std::string();
+      return whyNot.empty() ? std::string("not loaded") : whyNot;
+    }
+    auto known = probed.find(path);
+    if (known == probed.end())
+      known = probed.emplace(path, prober.Probe(path) ? std::string() : prober.Reason()).first;
+    if (known->second.empty()) instrument.NameSample(slot, path);
+    return known->second;
+  };
+  std::vector<TMissingSample> missing;
   for (int i = 0; i < content.Instruments.Count(); ++i) {
     TDrumInstrument& instrument = *content.Instruments[i];
     for (int slot = 0; slot < SampleSlotCount; ++slot) {
       const std::string path =
           ResolveStoredPath(content.SamplePaths[static_cast<std::size_t>(i)][slot], folder);
       if (path.empty()) continue;
-      bool loaded = false;
+      // Why the file named first failed, when it was there at all; else why the one in
+      // drumsamples failed, when that was there.
+      std::string reason;
       if (!IsForeignAbsolutePath(path)) {
-        const std::optional<std::string> found = FindIgnoringCase(path);
-        loaded = found && instrument.LoadSample(slot, *found) == 0;
+        if (const std::optional<std::string> found = FindIgnoringCase(path, &listings)) {
+          reason = take(instrument, slot, *found);
+          if (reason.empty()) continue;
+        }
       }
       const std::string name = PathFileName(path);
-      if (!loaded && !name.empty()) {
-        const std::optional<std::string> found = FindIgnoringCase(folder + "drumsamples/" + name);
-        loaded = found && instrument.LoadSample(slot, *found) == 0;
+      if (!name.empty()) {
+        const std::optional<std::string> found =
+            FindIgnoringCase(folder + "drumsamples/" + name, &listings);
+        if (found) {
+          const std::string second = take(instrument, slot, *found);
+          if (second.empty()) continue;
+          if (reason.empty()) reason = second;
+        }
       }
-      if (!loaded) missing.push_back(path);
+      missing.push_back({path, reason.empty() ? "not found" : reason});
     }
   }
   return missing;
@@ -289,45 +427,37 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   if (fileName.empty() && song.FileName.empty()) return -1;
   TBusyGuard busy(song.FileBusy);
   if (!fileName.empty()) {
-    const QFileInfo info(QString::fromStdString(fileName));
-    song.Folder = FolderOf(info);
-    song.FileName = info.absoluteFilePath().toStdString();
+    const fs::path full = FullPath(fileName);
+    song.Folder = FolderOf(full);
+    song.FileName = full.string();
   }
-  QDir::setCurrent(QString::fromStdString(song.Folder));
   const std::string& target = song.FileName;
 
   // A read-only song file stays as it is, as it would where files are written in place.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
     throw FileSystemError("write", target);
   }
+  RemoveLeftovers(fs::path(target));
 
+  // The song's own name holds the old version until the new one, complete and on the disk,
+  // replaces it in one rename.
   std::string tempName;
-  std::unique_ptr<TFileSink> sink;
-  for (int attempt = 0; !sink; ++attempt) {
-    tempName =
-        target + ".~saving" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "~";
-    try {
-      sink = std::make_unique<TFileSink>(tempName, target);
-    } catch (const EStreamError& error) {
-      if (error.SystemError != EEXIST || attempt >= 100) throw;
-    }
-  }
+  std::unique_ptr<TFileSink> sink = CreateTemp(target, tempName);
   TTempFile temp(tempName);
   TFileStreamExt out(*sink);
   Write(song, out);
   sink->Commit();
 
   RotateBackups(target, song.NumBackups);
-  if (::rename(tempName.c_str(), target.c_str()) != 0) {
-    throw FileSystemError("write", target);
-  }
+  if (!Rename(tempName, target)) throw FileSystemError("write", target);
   temp.Release();
   SyncFolder(song.Folder);
   return 0;
 }
 
 std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw FileSystemError("open", fileName);
   struct TCloser {
     int Fd;
@@ -339,7 +469,9 @@ std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
     errno = EISDIR;
     throw FileSystemError("read", fileName);
   }
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > MaxFileSize) {
+  // Devices, FIFOs and sockets could block or never end.
+  if (!S_ISREG(info.st_mode)) throw EStreamError("Cannot read " + fileName + ": not a file");
+  if (static_cast<std::uint64_t>(info.st_size) > MaxFileSize) {
     throw EStreamError(fileName + ": the file is too large to be a song file");
   }
   std::vector<std::uint8_t> bytes;
@@ -359,7 +491,8 @@ std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
   return bytes;
 }
 
-int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::string>* missing) {
+int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<TMissingSample>* missing,
+                    TSampleUse use) {
   if (song.FileBusy || song.Playing) return -1;
   TBusyGuard busy(song.FileBusy);
   const std::vector<std::uint8_t> bytes = ReadFile(fileName);
@@ -372,13 +505,12 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::s
     throw EStreamError(fileName + ": " + error.what());
   }
 
-  const QFileInfo info(QString::fromStdString(fileName));
-  const std::string folder = FolderOf(info);
-  QDir::setCurrent(QString::fromStdString(folder));
-  const std::vector<std::string> notLoaded = LoadSamples(content, folder);
+  const fs::path full = FullPath(fileName);
+  const std::string folder = FolderOf(full);
+  const std::vector<TMissingSample> notLoaded = LoadSamples(content, folder, use);
   if (!notLoaded.empty()) {
     std::string list;
-    for (const std::string& path : notLoaded) list += (list.empty() ? "" : "; ") + path;
+    for (const TMissingSample& sample : notLoaded) list += (list.empty() ? "" : "; ") + sample.Path;
     TPrompt::Current().Ask("Failed to load the following samples: \r\r" + list, TPromptIcon::Error,
                            TPromptButtons::Ok);
   }
@@ -386,7 +518,7 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<std::s
 
   MoveInto(std::move(content), song);
   song.Folder = folder;
-  song.FileName = info.absoluteFilePath().toStdString();
+  song.FileName = full.string();
   return 0;
 }
 

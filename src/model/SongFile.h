@@ -19,9 +19,11 @@ class TSong;
 // the disk or the audio engine.
 //
 // Saving never leaves a half-written song file: the new file is written beside the old one
-// under a temporary name and flushed to the disk before the backups rotate and it takes the
-// song's name. Loading parses the whole file before it touches the song: a damaged file
-// throws EStreamError and leaves the song as it was.
+// under a temporary name and flushed to the disk; the old file stays under the song's name
+// while a link to it joins the backups, and one rename then puts the new file in its place.
+// Loading parses the whole file before it touches the song: a damaged file throws
+// EStreamError and leaves the song as it was. Neither changes the working directory: sample
+// paths count from the song's Folder. File names are kept as the file system's bytes.
 class TSongFile {
  public:
   static constexpr int MaxBackups = 5;
@@ -52,10 +54,22 @@ class TSongFile {
   // setters; entries of the sequence naming no pattern are dropped. Throws EStreamError for a
   // file that is truncated or cannot be a song file.
   static TContent Parse(std::span<const std::uint8_t> bytes);
+  // A sample that could not be loaded: its resolved path, and why in a few words ("not
+  // found", "unreadable", "too long", "too many channels"...).
+  struct TMissingSample {
+    std::string Path;
+    std::string Reason;
+    bool operator==(const TMissingSample&) const = default;
+  };
+  // What becomes of the samples a song names: loaded for playing, or only checked by their
+  // header for describing the song (the slots then name their files but hold no sample).
+  enum class TSampleUse { Play, Describe };
+
   // Loads the samples of `content` from the song folder `folder` (ending in "/"), trying the
-  // `drumsamples` folder beside the song for those not found. Returns the resolved paths of
-  // the samples that could not be loaded.
-  static std::vector<std::string> LoadSamples(TContent& content, const std::string& folder);
+  // `drumsamples` folder beside the song for those not found. Returns the samples that could
+  // not be loaded, slot by slot.
+  static std::vector<TMissingSample> LoadSamples(TContent& content, const std::string& folder,
+                                                 TSampleUse use = TSampleUse::Play);
   // Replaces everything in `song` (which must not be playing) with `content`: the song is
   // cleared, then takes the name, instruments, patterns and sequence.
   static void MoveInto(TContent&& content, TSong& song);
@@ -64,7 +78,8 @@ class TSongFile {
   static int Save(TSong& song, const std::string& fileName);
   // TSong::LoadFromFile; `missing`, when given, receives the samples that could not be loaded.
   static int Load(TSong& song, const std::string& fileName,
-                  std::vector<std::string>* missing = nullptr);
+                  std::vector<TMissingSample>* missing = nullptr,
+                  TSampleUse use = TSampleUse::Play);
 
   // "<fileName>.~<number>~"; number 1 is the oldest.
   static std::string BackupName(const std::string& fileName, int number);

@@ -1,5 +1,7 @@
 #include "model/SongPaths.h"
 
+#include "model/FolderListings.h"
+
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -90,7 +92,7 @@ std::string PathFileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<std::string> FindIgnoringCase(const std::string& path) {
+std::optional<std::string> FindIgnoringCase(const std::string& path, TFolderListings* listings) {
   std::error_code error;
   if (fs::exists(path, error)) return path;
   const fs::path normal = fs::path(path).lexically_normal();
@@ -99,9 +101,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& path) {
   for (const fs::path& part : normal.relative_path()) {
     if (!part.empty()) parts.push_back(part.string());
   }
+  TFolderListings ownListings;
+  TFolderListings& folders = listings ? *listings : ownListings;
   // A case-sensitive folder may hold several names that match ("Songs" and "songs"): try them
   // in sorted order, so the same song always finds the same file, and give up after a bounded
-  // number of folder reads.
+  // number of folder lookups.
   int budget = 256;
   auto find = [&](auto& self, const fs::path& found, std::size_t next) -> std::optional<fs::path> {
     if (next == parts.size()) return found;
@@ -110,15 +114,8 @@ std::optional<std::string> FindIgnoringCase(const std::string& path) {
       if (auto hit = self(self, exact, next + 1)) return hit;
     }
     if (--budget < 0) return std::nullopt;
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(found, error), end; !error && it != end; it.increment(error)) {
-      const std::string candidate = it->path().filename().string();
-      if (candidate != parts[next] && SameIgnoringCase(candidate, parts[next])) {
-        matches.push_back(candidate);
-      }
-    }
-    std::sort(matches.begin(), matches.end());
-    for (const std::string& match : matches) {
+    for (const std::string& match : folders.Matches(found, parts[next])) {
+      if (match == parts[next]) continue;  // tried above
       if (auto hit = self(self, found / match, next + 1)) return hit;
     }
     return std::nullopt;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+class TFolderListings;
+
 // Sample paths in song files. They are stored with "\" separators and relative to the song's
 // folder, as a Windows program writes them, so songs move between the two kinds of system.
 // Here there are no drives: every absolute path is on the same one.
@@ -26,5 +28,7 @@ std::string PathFileName(const std::string& path);
 
 // `path` when it exists; otherwise an existing path that differs from it only in letter case,
 // looked up folder by folder (songs made on Windows say "Kick.WAV" for "kick.wav"); otherwise
-// nothing. `path` must be absolute. The search reads a bounded number of folders.
-std::optional<std::string> FindIgnoringCase(const std::string& path);
+// nothing. `path` must be absolute. The search reads a bounded number of folders, through
+// `listings` when given (so that many lookups in one load read each folder once).
+std::optional<std::string> FindIgnoringCase(const std::string& path,
+                                            TFolderListings* listings = nullptr);

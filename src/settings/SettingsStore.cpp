@@ -1,5 +1,12 @@
 #include "settings/SettingsStore.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -58,12 +65,29 @@ std::unique_ptr<QSettings> OpenStore(bool create) {
 #ifdef Q_OS_WIN
   if (fileName.isEmpty()) return OpenRegistryKey(create);
 #endif
+#ifdef Q_OS_WIN
   if (!QFileInfo::exists(fileName)) {
     if (!create) return nullptr;
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) return nullptr;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return nullptr;
   }
+#else
+  // Only a regular file can be the store: reading a FIFO or a device put in its place would
+  // wait forever or never end. The empty store is created without blocking for the same
+  // reason.
+  const QByteArray path = QFile::encodeName(fileName);
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0) {
+    if (errno != ENOENT || !create) return nullptr;
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) return nullptr;
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) ::close(fd);
+    if (::stat(path.constData(), &info) != 0) return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) return nullptr;
+#endif
   auto store = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
   // A file with damaged lines (FormatError) still gives the values that parsed, and the next
   // write rewrites it whole; refusing it would keep every later setting from being saved.

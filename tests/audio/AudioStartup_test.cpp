@@ -31,11 +31,13 @@ TEST_F(AudioStartupTest, FailureShowsTheErrorWithItsCode) {
     const char* Device;
     bool AlreadyOpen;
     int Code;
+    std::string Reason;  // the line between the text and the code, if any
   };
   const TCase cases[] = {
-      {"null", true, 14},                                       // the output is already open
-      {"capture:/nonexistent-ruxbeat-dir/out.wav", false, 37},  // the file cannot be created
-      {"no-such-device", false, 3},                             // no such driver
+      {"null", true, 14, ""},  // the output is already open
+      {"capture:/nonexistent-ruxbeat-dir/out.wav", false, 37,
+       "Cannot create file /nonexistent-ruxbeat-dir/out.wav: No such file or directory\r\n"},
+      {"no-such-device", false, 3, ""},  // no such driver
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Device);
@@ -47,9 +49,9 @@ TEST_F(AudioStartupTest, FailureShowsTheErrorWithItsCode) {
     EXPECT_FALSE(InitAudio());
     const auto questions = prompt.Questions();
     ASSERT_EQ(1u, questions.size());
-    EXPECT_EQ(
-        "Failed to initialize audio engine!\r\n( Error code: " + std::to_string(c.Code) + " )",
-        questions[0].Text);
+    EXPECT_EQ("Failed to initialize audio engine!\r\n" + c.Reason +
+                  "( Error code: " + std::to_string(c.Code) + " )",
+              questions[0].Text);
     EXPECT_EQ(TPromptIcon::Error, questions[0].Icon);
     EXPECT_EQ(TPromptButtons::Ok, questions[0].Buttons);
     TAudioEngine::Instance().Free();

@@ -61,6 +61,22 @@ int WaitCli(pid_t pid, std::chrono::seconds giveUp) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void WriteSong(const fs::path& path, const TSongPlan& plan) {
+  TSongBytes song;
+  song.Raw("RX10").Str(plan.Name).Int(1);
+  song.Str(plan.Instrument).Str(plan.Sample);
+  for (int slot = 1; slot < 10; ++slot) song.Str("");
+  song.Raw(std::string(1, '\0')).Int(100).Int(0x00FF8040).Int(36);
+  song.Int(1).Str("Beat").Int(120).Int(4).Int(16).Int(4).Int(plan.Tracks);
+  for (int t = 0; t < plan.Tracks; ++t) {
+    song.Int(0).Int(16);
+    for (int step = 0; step < 16; ++step)
+      song.Hit(plan.Hits, 1, std::vector<int>(static_cast<std::size_t>(plan.Hits), 100));
+  }
+  song.Int(1).Int(0).Int(plan.Repeats);
+  song.WriteTo(path);
+}
+
 TRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
             const TEnvironment& environment) {
   TRun run;

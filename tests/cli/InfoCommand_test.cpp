@@ -1,6 +1,7 @@
 // `ruxbeat-cli info`: the JSON description of a song, the text summary, and the exit status
 // for every kind of failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,32 +18,6 @@
 namespace {
 
 using namespace cli_test;
-
-// A song file written field by field.
-class TSongBytes {
- public:
-  TSongBytes& Raw(const std::string& bytes) {
-    Bytes += bytes;
-    return *this;
-  }
-  TSongBytes& Int(std::int32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      Bytes += static_cast<char>(static_cast<std::uint32_t>(value) >> shift & 0xFF);
-    }
-    return *this;
-  }
-  TSongBytes& Str(const std::string& text) {
-    return Int(static_cast<std::int32_t>(text.size())).Raw(text);
-  }
-  TSongBytes& Hit(int numHits, int patternLength, std::vector<int> velocities) {
-    Int(1).Int(numHits).Int(patternLength);
-    velocities.resize(9, 0);
-    for (int v : velocities) Int(v);
-    return *this;
-  }
-  void WriteTo(const fs::path& path) const { std::ofstream(path, std::ios::binary) << Bytes; }
-  std::string Bytes;
-};
 
 class InfoCommand : public ::testing::Test {
  protected:
@@ -95,8 +70,8 @@ TEST_F(InfoCommand, JsonDescribesTheWholeSong) {
       QJsonDocument::fromJson(QByteArray::fromStdString(run.Out), &error).object();
   ASSERT_EQ(error.error, QJsonParseError::NoError) << run.Out;
 
-  EXPECT_EQ(Keys(song), (QStringList{"instruments", "missingSamples", "name", "patterns",
-                                     "sequence", "totalPlaytime"}));
+  EXPECT_EQ(Keys(song), (QStringList{"instruments", "missingSampleReasons", "missingSamples",
+                                     "name", "patterns", "sequence", "totalPlaytime"}));
   EXPECT_EQ(song["name"].toString(), QString::fromUtf8("Café"));
 
   const QJsonObject kick = song["instruments"].toArray()[0].toObject();
@@ -113,6 +88,7 @@ TEST_F(InfoCommand, JsonDescribesTheWholeSong) {
   EXPECT_EQ(kick["samples"].toArray(), samples);
   EXPECT_EQ(song["missingSamples"].toArray(),
             QJsonArray{QString::fromStdString((Folder / "gone.wav").string())});
+  EXPECT_EQ(song["missingSampleReasons"].toArray(), QJsonArray{"not found"});
 
   const QJsonObject verse = song["patterns"].toArray()[0].toObject();
   EXPECT_EQ(Keys(verse), (QStringList{"beatType", "beats", "duration", "name", "stepCount",
@@ -149,8 +125,9 @@ TEST_F(InfoCommand, TextSummaryWithTheMissingSamplesOnStderr) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Out.find("Song \"Café\""), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("x...T-.........."), std::string::npos) << run.Out;
+  const std::string gone = (Folder / "gone.wav").string();
   EXPECT_EQ(run.Err,
-            "Failed to load the following samples: \n\n" + (Folder / "gone.wav").string() + "\n");
+            "Failed to load the following samples: \n\n" + gone + "\n  " + gone + ": not found\n");
 }
 
 TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
@@ -187,6 +164,71 @@ TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
     EXPECT_EQ(run.Err.rfind(c.Err, 0), 0u) << run.Err;
     EXPECT_EQ(run.Out, "");
   }
+}
+
+// A PCM WAV header for 16-bit frames, then `frames` x `channels` zero frames.
+std::string Wav(int channels, int rate, int frames) {
+  TSongBytes wav;
+  const int data = frames * channels * 2;
+  wav.Raw("RIFF").Int(36 + data).Raw("WAVEfmt ").Int(16);
+  wav.Raw(std::string("\x01\x00", 2)).Raw(std::string(1, static_cast<char>(channels)) + '\0');
+  wav.Int(rate).Int(rate * channels * 2);
+  wav.Raw(std::string(1, static_cast<char>(channels * 2)) + '\0').Raw(std::string("\x10\x00", 2));
+  wav.Raw("data").Int(data).Raw(std::string(static_cast<std::size_t>(data), '\0'));
+  return wav.Bytes;
+}
+
+TEST_F(InfoCommand, EachSampleThatDoesNotLoadSaysWhyAndNothingHangs) {
+  struct TCase {
+    std::string File;  // in the song's folder
+    std::string Reason;
+  };
+  std::ofstream(Folder / "text.wav") << "not a sound";
+  std::ofstream(Folder / "wide.wav", std::ios::binary) << Wav(33, 44100, 100);
+  // 1,600 s at 1 kHz: more than a decoded sound may hold once brought to 44.1 kHz.
+  std::ofstream(Folder / "long.wav", std::ios::binary) << Wav(1, 1000, 1600000);
+  ASSERT_EQ(::mkfifo((Folder / "fifo.wav").c_str(), 0600), 0);
+  fs::create_directories(Folder / "folder.wav");
+  const std::vector<TCase> cases = {
+      {"gone.wav", "not found"},         {"text.wav", "not audio or damaged"},
+      {"wide.wav", "too many channels"}, {"long.wav", "too long"},
+      {"fifo.wav", "not a file"},        {"folder.wav", "not a file"},
+  };
+  TSongBytes song;
+  song.Raw("RX10").Str("Reasons").Int(1).Str("Kit");
+  for (const TCase& c : cases) song.Str(c.File);
+  for (std::size_t slot = cases.size(); slot < 10; ++slot) song.Str("");
+  song.Raw(std::string(1, '\1')).Int(100).Int(0).Int(0).Int(0).Int(0);
+  song.WriteTo(Folder / "reasons.rx");
+
+  const TRun run = Run({"info", (Folder / "reasons.rx").string(), "--json"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object();
+  QJsonArray paths;
+  QJsonArray reasons;
+  for (const TCase& c : cases) {
+    paths.append(QString::fromStdString((Folder / c.File).string()));
+    reasons.append(QString::fromStdString(c.Reason));
+  }
+  EXPECT_EQ(json["missingSamples"].toArray(), paths);
+  EXPECT_EQ(json["missingSampleReasons"].toArray(), reasons);
+
+  // A FIFO in place of the song is refused at once, not read.
+  ASSERT_EQ(::mkfifo((Folder / "fifo.rx").c_str(), 0600), 0);
+  const TRun fifo = Run({"info", (Folder / "fifo.rx").string()});
+  EXPECT_EQ(fifo.Status, 1);
+  EXPECT_EQ(fifo.Err, "Cannot read " + (Folder / "fifo.rx").string() + ": not a file\n");
+}
+
+TEST_F(InfoCommand, SongsAreFoundUnderNamesThatAreNotText) {
+  // Latin-1 bytes, as older systems name files: not valid UTF-8.
+  const fs::path song = Folder / std::string("B\xe4sse \xff.rx");
+  fs::copy_file(Song, song);
+  const TRun run = Run({"info", song.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // Found and described; the terminal is shown the bytes it cannot print as "?".
+  EXPECT_NE(run.Out.find("\n" + (Folder / "B?sse ?.rx").string() + "\n"), std::string::npos)
+      << run.Out;
 }
 
 }  // namespace

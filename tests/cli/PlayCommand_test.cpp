@@ -1,6 +1,8 @@
 // `ruxbeat-cli play`: a pattern of the demo song recorded through the capture device, the song
 // stopped by Ctrl+C with its recording completed, and the exit status of every failure.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,26 +88,109 @@ TEST_F(PlayCommand, APatternPlaysOnceIntoTheCapture) {
   EXPECT_GT(Peak(samples), 0.1f);
 }
 
-TEST_F(PlayCommand, CtrlCStopsTheSongAndCompletesTheCapture) {
-  const fs::path wav = Folder / "out.wav";
-  const pid_t pid = Start({DemoSong.string(), "--loop"}, "capture:" + wav.string());
-  // Off a terminal it reports each entry as it starts; the first means playback runs. Then let
-  // a second of it reach the recording (stereo float: 352800 bytes a second).
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  auto recorded = [&wav] {
-    std::error_code error;
-    const auto size = fs::file_size(wav, error);
-    return error ? 0 : size;
+// Ctrl+C, a closed terminal and a plain kill all stop playback the same way: the recording is
+// completed, its header counting every sample written.
+TEST_F(PlayCommand, AnEndingSignalStopsTheSongAndCompletesTheCapture) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal));
+    const fs::path wav = Folder / "out.wav";
+    // What the previous round left must not pass for this one's progress.
+    fs::remove(wav);
+    fs::remove(Folder / "stdout.txt");
+    const pid_t pid = Start({DemoSong.string(), "--loop"}, "capture:" + wav.string());
+    // Off a terminal it reports each entry as it starts; the first means playback runs. Then
+    // let a second of it reach the recording (stereo float: 352800 bytes a second).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto recorded = [&wav] {
+      std::error_code error;
+      const auto size = fs::file_size(wav, error);
+      return error ? 0 : size;
+    };
+    while ((Out().find("Entry 1/10") == std::string::npos || recorded() < 352800) &&
+           std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, signal);
+    ASSERT_EQ(Wait(pid), 0) << Err();
+    const std::string out = Out();
+    EXPECT_TRUE(out.starts_with("Entry 1/10: pattern 0 \"Intro 4/4\" x4 at 0:00:00\n")) << out;
+    EXPECT_NE(out.find("Stopped after "), std::string::npos) << out;
+    const std::vector<float> samples = CapturedSamples(wav);
+    EXPECT_GE(samples.size(), 352800u / sizeof(float));
+    // The data chunk ends the file: nothing was written that the header does not count.
+    EXPECT_LE(fs::file_size(wav) - samples.size() * sizeof(float), 100u);
+    EXPECT_GT(Peak(samples), 0.1f);
+  }
+}
+
+// Recording into the song file, or into one of its samples, would destroy what is being
+// played: refused before anything is created, under any name that leads to them.
+TEST_F(PlayCommand, ACaptureNeverReplacesTheSongOrItsSamples) {
+  fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav");
+  const fs::path song = Folder / "song.rx";
+  WriteSong(song, {});
+  fs::create_symlink(song, Folder / "song-link.wav");
+  fs::create_hard_link(Folder / "kick.wav", Folder / "kick-hard.wav");
+  const std::string songBefore = ReadText(song), kickBefore = ReadText(Folder / "kick.wav");
+  struct TCase {
+    std::string Capture;
+    std::string Message;
   };
-  while ((Out().find("Entry 1/10") == std::string::npos || recorded() < 352800) &&
-         std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(pid, SIGINT);
-  ASSERT_EQ(Wait(pid), 0) << Err();
-  const std::string out = Out();
-  EXPECT_TRUE(out.starts_with("Entry 1/10: pattern 0 \"Intro 4/4\" x4 at 0:00:00\n")) << out;
-  EXPECT_NE(out.find("Stopped after "), std::string::npos) << out;
-  EXPECT_GT(Peak(CapturedSamples(wav)), 0.1f);
+  const std::vector<TCase> cases = {
+      {"song.rx", "play: not recording over the song file: "},
+      {"song-link.wav", "play: not recording over the song file: "},
+      {"kick.wav", "play: not recording over a sample of the song: "},
+      {"kick-hard.wav", "play: not recording over a sample of the song: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Capture);
+    const fs::path capture = Folder / c.Capture;
+    EXPECT_EQ(Run({song.string()}, "capture:" + capture.string()), 1);
+    EXPECT_EQ(Err(), c.Message + capture.string() + "\n");
+    EXPECT_EQ(Out(), "");
+  }
+  // A relative capture path counts from where the command started, not from the song's folder.
+  fs::create_directory(Folder / "elsewhere");
+  ::setenv("RUXBEAT_AUDIO_DEVICE", "capture:song.rx", 1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::chdir((Folder / "elsewhere").c_str());
+    ::execl("/bin/sh", "sh", "-c", "exec \"$0\" play ../song.rx >../stdout.txt 2>../stderr.txt",
+            RUXBEAT_CLI, nullptr);
+    ::_exit(127);
+  }
+  EXPECT_EQ(Wait(pid), 0) << Err();
+  ::unsetenv("RUXBEAT_AUDIO_DEVICE");
+  EXPECT_FALSE(CapturedSamples(Folder / "elsewhere" / "song.rx").empty());
+  EXPECT_EQ(ReadText(song), songBefore);
+  EXPECT_EQ(ReadText(Folder / "kick.wav"), kickBefore);
+}
+
+// A capture file that cannot be created, or not completely written, says why.
+TEST_F(PlayCommand, ACaptureThatCannotBeWrittenSaysWhy) {
+  const fs::path missing = Folder / "no" / "such" / "folder.wav";
+  EXPECT_EQ(Run({DemoSong.string(), "--pattern", "4"}, "capture:" + missing.string()), 1);
+  // The message box's text, with its line breaks.
+  EXPECT_NE(Err().find("Failed to initialize audio engine!\r\nCannot create file " +
+                       missing.string() + ": No such file or directory\r\n( Error code: 37 )"),
+            std::string::npos)
+      << Err();
+
+  // A file size limit strikes a third of a second into the recording (as a full disk would).
+  const fs::path wav = Folder / "out.wav";
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 100 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const pid_t pid = Start({DemoSong.string(), "--pattern", "4"}, "capture:" + wav.string());
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(Wait(pid), 1);
+  EXPECT_NE(Err().find("play: the recording is incomplete: Cannot write file " + wav.string() +
+                       ": File too large\n"),
+            std::string::npos)
+      << Err();
 }
 
 TEST_F(PlayCommand, ExitStatusSaysWhatWentWrong) {

@@ -1,12 +1,18 @@
 // `ruxbeat-cli render`: the demo song rendered with options or stored settings, the overwrite
 // rule off a terminal, and the exit status of every kind of failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliFixture.h"
@@ -56,6 +62,16 @@ TWavFormat ReadFormat(const fs::path& path) {
   return format;
 }
 
+// The names in `folder` that start with `prefix`.
+std::vector<std::string> NamesStartingWith(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  return names;
+}
+
 class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,6 +84,25 @@ class RenderCommand : public ::testing::Test {
   // Runs the command with its own settings folder, and stdin not a terminal.
   TRun Run(const std::vector<std::string>& args) const {
     return RunCli(args, Folder, {{"RUXBEAT_CONFIG_DIR", (Folder / "config").string()}});
+  }
+
+  // Starts a render of a song that takes seconds to write (ten minutes of dense tuplets),
+  // and waits until its temporary file is there. Returns the process, or -1.
+  pid_t StartLongRender(const fs::path& out) const {
+    fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav",
+                  fs::copy_options::overwrite_existing);
+    WriteSong(Folder / "long.rx", {.Tracks = 16, .Hits = 9, .Repeats = 300});
+    const pid_t pid = StartCli({"render", (Folder / "long.rx").string(), "-o", out.string(),
+                                "--rate", "44100", "--channels", "1", "--bits", "16"},
+                               Folder, {{"RUXBEAT_CONFIG_DIR", (Folder / "config").string()}});
+    const std::string prefix = out.filename().string() + ".part-" + std::to_string(pid) + "-";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (NamesStartingWith(Folder, prefix).empty()) {
+      if (std::chrono::steady_clock::now() > giveUp || ::waitpid(pid, nullptr, WNOHANG) != 0)
+        return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pid;
   }
 
   fs::path Folder;
@@ -179,12 +214,146 @@ TEST_F(RenderCommand, ExitStatusSaysWhatWentWrong) {
           << run.Err;
     }
   }
-  // A failed export says so in its log and on stderr.
+  // A failed export says so, and why, in its log and on stderr.
   const TRun failed = Run(cases.back().Args);
-  EXPECT_TRUE(failed.Out.ends_with("Encoding audio file...failed!\nExport to WAV file failed!\n"))
+  EXPECT_TRUE(failed.Out.ends_with(
+      "Encoding audio file...failed! (No such file or directory)\nExport to WAV file failed!\n"))
       << failed.Out;
   EXPECT_EQ(failed.Err, "Failed to export song!\n");
   EXPECT_FALSE(fs::exists(out));
 }
 
+// Ctrl+C, a closed terminal or a kill while the file is written: the unfinished file goes, and
+// the signal ends the process as usual.
+TEST_F(RenderCommand, AnEndingSignalRemovesTheUnfinishedFile) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal));
+    const fs::path out = Folder / "out.wav";
+    const pid_t pid = StartLongRender(out);
+    ASSERT_GT(pid, 0) << ReadText(Folder / "stderr.txt");
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(NamesStartingWith(Folder, "out.wav"), std::vector<std::string>{});
+  }
+}
+
+// A render killed outright leaves its file; the next render of the same output removes it.
+TEST_F(RenderCommand, AKilledRendersLeftoverGoesWithTheNextRender) {
+  const fs::path out = Folder / "out.wav";
+  const pid_t pid = StartLongRender(out);
+  ASSERT_GT(pid, 0) << ReadText(Folder / "stderr.txt");
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  const std::vector<std::string> leftover = NamesStartingWith(Folder, "out.wav.part-");
+  ASSERT_EQ(leftover.size(), 1u);
+  // Another output's leftover is not this render's business.
+  fs::copy_file(Folder / leftover[0], Folder / ("other.wav.part-" + std::to_string(pid) + "-x"));
+
+  WriteSong(Folder / "short.rx", {});
+  const TRun run = Run({"render", (Folder / "short.rx").string(), "-o", out.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(NamesStartingWith(Folder, "out.wav"), std::vector<std::string>{"out.wav"});
+  EXPECT_EQ(NamesStartingWith(Folder, "other.wav").size(), 1u);
+  EXPECT_EQ(ReadFormat(out).Rate, 44100);
+}
+
+// The log stays as the window shows it ("nothing to encode!", "successful!"); the command then
+// says no file was written and fails, so scripts do not go looking for it.
+TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
+  struct TCase {
+    const char* What;
+    TSongPlan Song;
+  };
+  const TCase cases[] = {
+      {"every sample missing", {.Sample = "gone.wav"}},
+      {"an empty sequence", {.Repeats = 0}},
+  };
+  fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav",
+                fs::copy_options::overwrite_existing);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteSong(Folder / "silent.rx", c.Song);
+    const fs::path out = Folder / "out.wav";
+    const TRun run = Run({"render", (Folder / "silent.rx").string(), "-o", out.string()});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(
+        run.Out.ends_with("Encoding audio file...nothing to encode!\n"
+                          "Export to WAV file successful!\n"))
+        << run.Out;
+    EXPECT_TRUE(run.Err.ends_with("No file written: nothing sounds in this song.\n")) << run.Err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// The song being rendered is never the output, whatever name leads to it, --force or not.
+TEST_F(RenderCommand, TheSongItselfIsNeverOverwritten) {
+  fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav",
+                fs::copy_options::overwrite_existing);
+  const fs::path song = Folder / "song.rx";
+  WriteSong(song, {});
+  const std::string before = ReadText(song);
+  fs::create_symlink(song, Folder / "link.rx");
+  fs::create_hard_link(song, Folder / "hard.rx");
+  for (const char* name : {"song.rx", "link.rx", "hard.rx"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = Folder / name;
+    const TRun run = Run({"render", song.string(), "-o", out.string(), "--force"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("Not overwriting the song file: " + out.string() + "\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(run.Err, "Failed to export song!\n");
+  }
+  EXPECT_EQ(ReadText(song), before);
+}
+
+// --force answers the question; it does not turn a FIFO or a device into a file.
+TEST_F(RenderCommand, ForceReplacesOnlyARegularFile) {
+  ASSERT_EQ(::mkfifo((Folder / "fifo.wav").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", Folder / "null.wav");
+  struct TCase {
+    const char* Name;
+    const char* Kind;
+  };
+  for (const TCase c : {TCase{"fifo.wav", "a FIFO"}, TCase{"null.wav", "a device"}}) {
+    SCOPED_TRACE(c.Name);
+    const fs::path out = Folder / c.Name;
+    const TRun run = Run({"render", DemoSong.string(), "-o", out.string(), "--force"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("Not overwriting " + out.string() + ": it is " + c.Kind + "\n"),
+              std::string::npos)
+        << run.Out;
+  }
+  EXPECT_TRUE(fs::is_fifo(Folder / "fifo.wav"));
+  EXPECT_TRUE(fs::is_symlink(Folder / "null.wav"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 }  // namespace
+
+TEST_F(RenderCommand, OnePatternRendersItsPassesInsteadOfTheSong) {
+  fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav");
+  WriteSong(Folder / "song.rx", {.Repeats = 3});  // 2-second passes: the song lasts 6 s
+  const fs::path wav = Folder / "pattern.wav";
+  const TRun run = Run({"render", (Folder / "song.rx").string(), "-o", wav.string(), "--pattern",
+                        "0", "--repeats", "2"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // Two passes, and the kick's tail after the last hit.
+  EXPECT_GE(ReadFormat(wav).Seconds, 4.0);
+  EXPECT_LT(ReadFormat(wav).Seconds, 5.0);
+
+  const TRun missing =
+      Run({"render", (Folder / "song.rx").string(), "-o", wav.string(), "--pattern", "1"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("No pattern 1 in this song (it has 1)."), std::string::npos);
+  for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+           {"--repeats", "2"}, {"--pattern", "-1"}, {"--pattern", "0", "--repeats", "0"}}) {
+    std::vector<std::string> args{"render", (Folder / "song.rx").string(), "-o", wav.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(Run(args).Status, 2) << extra[0];
+  }
+}

@@ -159,6 +159,45 @@ TEST_F(AudioEngineTest, FreeingASampleStopsItsVoicesAndLetsGoOfItsAudioAfterward
   EXPECT_TRUE(audio.expired());
 }
 
+TEST_F(AudioEngineTest, LoadsOfAnUnchangedFileShareOneDecodeWithTheirOwnVoiceLimits) {
+  ASSERT_TRUE(Engine.Init("null"));
+  const TSampleHandle first = Load(ClickPath, 1);
+  const TSampleHandle second = Load(ClickPath, 2);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Engine.SampleData(first), Engine.SampleData(second));
+
+  // Each handle counts its own voices against its own limit (voices started ten seconds ahead,
+  // so they all still count).
+  const TFrame later = Engine.CurrentFrame() + 10 * 44100;
+  auto start = [&](TSampleHandle sample) {
+    const TChannelHandle channel = Engine.SampleGetChannel(sample);
+    return channel != 0 && Engine.ChannelPlayAtFrame(channel, later);
+  };
+  EXPECT_TRUE(start(first));
+  EXPECT_FALSE(start(first));
+  EXPECT_EQ(AudioErrorGetCode(), TAudioError::NoChannel);
+  EXPECT_TRUE(start(second));
+  EXPECT_TRUE(start(second));
+  EXPECT_EQ(Engine.SampleVoices(first), 1);
+  EXPECT_EQ(Engine.SampleVoices(second), 2);
+
+  // Freeing one leaves the other sounding its audio.
+  const std::shared_ptr<const TSampleData> audio = Engine.SampleData(second);
+  ASSERT_TRUE(Engine.SampleFree(first));
+  Loaded.erase(Loaded.begin());
+  EXPECT_EQ(Engine.SampleData(second), audio);
+
+  // A file changed since (other content, size and time) is decoded anew.
+  WriteSound(ClickPath, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, Click(882, 0, 0.75f, 1));
+  const TSampleHandle changed = Load(ClickPath);
+  ASSERT_NE(changed, 0u);
+  ASSERT_NE(Engine.SampleData(changed), audio);
+  EXPECT_EQ(Engine.SampleData(changed)->Frames(), 882);
+  EXPECT_EQ(Engine.SampleData(second)->Frames(), 441);
+}
+
 TEST_F(AudioEngineTest, CallsReportTheirErrorsPerThread) {
   const TSampleHandle click = Load(ClickPath);
   ASSERT_NE(click, 0u);
@@ -211,6 +250,34 @@ TEST_F(AudioEngineTest, CallsReportTheirErrorsPerThread) {
   EXPECT_EQ(Engine.CurrentFrame(), 0);
   EXPECT_FALSE(Engine.ChannelSetVolume(channel, 1.0f));
   EXPECT_EQ(AudioErrorGetCode(), TAudioError::Handle);
+}
+
+// The error code says only that a file failed; the text says which and why: when the capture
+// file cannot be created (at Init), and when the disk is full (known once Free completes it).
+TEST_F(AudioEngineTest, ACaptureFileThatCannotBeWrittenTellsWhy) {
+  struct TCase {
+    std::string Path;
+    bool Opens;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {Dir.File("missing-folder/out.wav"), false,
+       "Cannot create file " + Dir.File("missing-folder/out.wav") + ": No such file or directory"},
+      {"/dev/full", true, "Cannot write file /dev/full: No space left on device"},
+      {Dir.File("fine.wav"), true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_EQ(Engine.Init("capture:" + c.Path), c.Opens);
+    if (c.Opens) {
+      EXPECT_EQ(Engine.OutputErrorText(), "");
+      ASSERT_TRUE(WaitForFrame(1024));
+      Engine.Free();
+    } else {
+      EXPECT_EQ(AudioErrorGetCode(), TAudioError::Create);
+    }
+    EXPECT_EQ(Engine.OutputErrorText(), c.Text);
+  }
 }
 
 TEST_F(AudioEngineTest, ThreadsPlayingTheSameSampleAtOnceKeepCountsRight) {

@@ -1,10 +1,14 @@
 #include "engine/SampleDecoder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <numbers>
 
 #include "EngineFixture.h"
@@ -165,35 +169,65 @@ TEST(SampleDecoderTest, RefusesBadFilesWithAReason) {
   const std::string goodBytes = ReadBytes(good);
   std::filesystem::create_directories(dir.Path / "folder.wav");
 
+  // Opening these must not wait: a FIFO blocks an ordinary open until a writer comes.
+  ASSERT_EQ(::mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.File("fifo.wav"), dir.File("to fifo.wav"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("device.wav"));
+  std::string wide = WavBytes(33, 44100, 33 * 2 * 100, 33 * 2 * 100);
+
   struct TCase {
     const char* What;
     std::string Path;
     TAudioError Error;
+    std::string Reason;
   };
   const TCase cases[] = {
-      {"missing", dir.File("missing.wav"), TAudioError::FileOpen},
-      {"empty path", "", TAudioError::FileOpen},
-      {"a folder", dir.File("folder.wav"), TAudioError::FileOpen},
-      {"empty", dir.WriteBytes("empty.wav", ""), TAudioError::FileFormat},
-      {"text", dir.WriteBytes("text.wav", "This is not a sound at all.\n"),
-       TAudioError::FileFormat},
+      {"missing", dir.File("missing.wav"), TAudioError::FileOpen, "not found"},
+      {"below a file", good + "/x.wav", TAudioError::FileOpen, "not found"},
+      {"empty path", "", TAudioError::FileOpen, "not found"},
+      {"a folder", dir.File("folder.wav"), TAudioError::FileOpen, "not a file"},
+      {"a FIFO", dir.File("fifo.wav"), TAudioError::FileOpen, "not a file"},
+      {"a link to a FIFO", dir.File("to fifo.wav"), TAudioError::FileOpen, "not a file"},
+      {"a device", dir.File("device.wav"), TAudioError::FileOpen, "not a file"},
+      {"empty", dir.WriteBytes("empty.wav", ""), TAudioError::FileFormat, "empty"},
+      {"text", dir.WriteBytes("text.wav", "This is not a sound at all.\n"), TAudioError::FileFormat,
+       "not audio or damaged"},
       {"header cut short", dir.WriteBytes("cut.wav", goodBytes.substr(0, 30)),
-       TAudioError::FileFormat},
-      {"no frames", dir.WriteBytes("zero.wav", WavBytes(2, 44100, 0, 0)), TAudioError::FileFormat},
+       TAudioError::FileFormat, "not audio or damaged"},
+      {"no frames", dir.WriteBytes("zero.wav", WavBytes(2, 44100, 0, 0)), TAudioError::FileFormat,
+       "no audio"},
       {"absurd data size", dir.WriteBytes("huge.wav", WavBytes(2, 44100, 0xFFFFFFF0u, 0)),
-       TAudioError::FileFormat},
-      {"absurd channel count", dir.WriteBytes("wide.wav", WavBytes(1000, 44100, 4000, 4000)),
-       TAudioError::FileFormat},
+       TAudioError::FileFormat, "no audio"},
+      {"33 channels", dir.WriteBytes("wide.wav", wide), TAudioError::FileFormat,
+       "too many channels"},
       {"absurd rate", dir.WriteBytes("rate.wav", WavBytes(2, 0x7FFFFFF0u, 400, 400)),
-       TAudioError::FileFormat},
+       TAudioError::FileFormat, "unsupported sample rate"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TSampleDecoder decoder(44100, 2);
     EXPECT_EQ(decoder.Decode(c.Path), nullptr);
     EXPECT_EQ(decoder.Error(), c.Error);
+    EXPECT_EQ(decoder.Reason(), c.Reason);
     EXPECT_FALSE(decoder.ErrorText().empty());
+    // The header alone tells the same.
+    TSampleDecoder prober(44100, 2);
+    EXPECT_FALSE(prober.Probe(c.Path));
+    EXPECT_EQ(prober.Reason(), c.Reason);
   }
+  // 100 s at 1 kHz is 200 KB on the disk but more than a decoded sound may hold at 768 kHz.
+  const std::string slow = dir.WriteBytes("slow.wav", WavBytes(1, 1000, 200000, 200000));
+  for (const bool probe : {false, true}) {
+    TSampleDecoder fast(768000, 1);
+    EXPECT_FALSE(probe ? fast.Probe(slow) : fast.Decode(slow) != nullptr);
+    EXPECT_EQ(fast.Reason(), "too long");
+    EXPECT_TRUE(TSampleDecoder(44100, 1).Probe(slow));
+  }
+
+  TSampleDecoder decoder(44100, 2);
+  EXPECT_TRUE(decoder.Probe(good));
+  EXPECT_EQ(decoder.Reason(), "");
+  EXPECT_EQ(decoder.OpenedSize(), static_cast<std::int64_t>(goodBytes.size()));
 }
 
 TEST(SampleDecoderTest, PlaysWhatThereIsOfAWavCutInsideItsData) {
@@ -210,3 +244,45 @@ TEST(SampleDecoderTest, PlaysWhatThereIsOfAWavCutInsideItsData) {
 }
 
 }  // namespace
+
+// A float file can hold anything: NaN, infinities and values no recording has. They decode as
+// silence, so no mix and no float output ever carries them; loud but real values are kept.
+TEST(SampleDecoderTest, NonFiniteAndAbsurdValuesDecodeAsSilence) {
+  constexpr float Inf = std::numeric_limits<float>::infinity();
+  struct TCase {
+    float Stored;
+    float Decoded;
+  };
+  const TCase cases[] = {
+      {0.5f, 0.5f},     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {-0.25f, -0.25f}, {Inf, 0.0f},
+      {-Inf, 0.0f},     {1e30f, 0.0f},
+      {-1e30f, 0.0f},   {TSampleDecoder::MaxMagnitude, TSampleDecoder::MaxMagnitude},
+      {1001.0f, 0.0f},  {-1001.0f, 0.0f},
+      {4.0f, 4.0f},     {-0.75f, -0.75f},
+  };
+  std::vector<float> stored;
+  for (const TCase& c : cases) stored.push_back(c.Stored);
+  TTempDir dir;
+  const std::string path = dir.File("hostile.wav");
+  WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, stored);
+  // The file really holds them.
+  const TSampleData raw = ReadSound(path);
+  ASSERT_EQ(raw.Samples.size(), stored.size());
+  ASSERT_TRUE(std::isnan(raw.Samples[1]));
+  ASSERT_EQ(raw.Samples[3], Inf);
+
+  TSampleDecoder same(44100, 1);
+  const auto data = same.Decode(path);
+  ASSERT_NE(data, nullptr) << same.ErrorText();
+  ASSERT_EQ(data->Samples.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(data->Samples[i], cases[i].Decoded) << "value " << i << ": " << cases[i].Stored;
+
+  // Converted to another rate and channel count, nothing non-finite is smeared around.
+  TSampleDecoder other(48000, 2);
+  const auto converted = other.Decode(path);
+  ASSERT_NE(converted, nullptr) << other.ErrorText();
+  ASSERT_FALSE(converted->Samples.empty());
+  for (float v : converted->Samples) ASSERT_TRUE(std::isfinite(v));
+}

@@ -1,7 +1,11 @@
 #include "engine/WavWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <utility>
@@ -128,13 +132,58 @@ TEST(WavWriterTest, ReportsAFileThatCannotBeCreated) {
   TWavWriter writer;
   EXPECT_FALSE(writer.Open(dir.File("no-such-folder/out.wav"), 44100, 2, TSampleFormat::Int16));
   EXPECT_EQ(writer.Error(), TAudioError::Create);
-  EXPECT_NE(writer.ErrorText().find("no-such-folder/out.wav"), std::string::npos);
+  EXPECT_TRUE(writer.ErrorText().ends_with("no-such-folder/out.wav: No such file or directory"))
+      << writer.ErrorText();
+  EXPECT_EQ(writer.SystemError(), ENOENT);
   const float frame[2] = {0.0f, 0.0f};
   EXPECT_FALSE(writer.Write(frame, 1));
 
   EXPECT_FALSE(writer.Open(dir.File("rate.wav"), 0, 2, TSampleFormat::Int16));
   EXPECT_EQ(writer.Error(), TAudioError::Format);
   EXPECT_FALSE(std::filesystem::exists(dir.File("rate.wav")));
+}
+
+// A full disk or a file size limit is reported with the system's reason, wherever it strikes:
+// at the header, in the middle of the sound, or when the file is completed.
+TEST(WavWriterTest, AFailedWriteKeepsTheSystemsReason) {
+  const std::vector<float> second(2 * 44100, 0.25f);
+  {
+    SCOPED_TRACE("full disk");
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    TWavWriter writer;
+    const bool wrote = writer.Open(full, "/dev/full", 44100, 2, TSampleFormat::Float32) &&
+                       writer.Write(second.data(), 44100);
+    EXPECT_FALSE(wrote && writer.Close());
+    EXPECT_EQ(writer.SystemError(), ENOSPC);
+    EXPECT_EQ(writer.Error(), TAudioError::Create);
+    EXPECT_TRUE(writer.ErrorText().ends_with("/dev/full: No space left on device"))
+        << writer.ErrorText();
+  }
+  {
+    SCOPED_TRACE("size limit");
+    TTempDir dir;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Beyond the limit a write fails with EFBIG instead of killing the process.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    TWavWriter writer;
+    const bool opened = writer.Open(dir.File("big.wav"), 44100, 2, TSampleFormat::Float32);
+    const bool wrote = opened && writer.Write(second.data(), 44100);
+    const bool closed = writer.Close();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(writer.SystemError(), EFBIG);
+    EXPECT_TRUE(writer.ErrorText().starts_with("Cannot write file " + dir.File("big.wav")))
+        << writer.ErrorText();
+    EXPECT_TRUE(writer.ErrorText().ends_with(": File too large")) << writer.ErrorText();
+  }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // What an export writes, asks and logs: files, split files, refusals and failures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 
 #include "ExportFixture.h"
 #include "audio/ScriptedPrompt.h"
@@ -20,6 +25,13 @@ using TLines = std::vector<std::string>;
 std::string Content(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 // A song of one 2-second pattern (120 bpm, 16 sixteenths) with a track per instrument; track i
@@ -136,6 +148,7 @@ TEST_F(WavExporterFiles, SplitExportWritesOneFilePerUsedInstrument) {
   EXPECT_EQ(snare[1].Frame, 9 * step + 5);
   EXPECT_FALSE(fs::exists(Out));
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path), fs::directory_iterator()), 4);
+  EXPECT_EQ(Exporter.FilesWritten(), 2);
 }
 
 TEST_F(WavExporterFiles, AnEmptySequenceWritesNothingAndSucceeds) {
@@ -145,6 +158,11 @@ TEST_F(WavExporterFiles, AnEmptySequenceWritesNothingAndSucceeds) {
             (TLines{"Song total playtime: 0:00:00", "Mixing channels...OK",
                     "Encoding audio file...nothing to encode!", "Export to WAV file successful!"}));
   EXPECT_FALSE(fs::exists(Out));
+  // A success that wrote nothing: callers can tell it from one that did.
+  EXPECT_EQ(Exporter.FilesWritten(), 0);
+  Song.InsertSequenceEntry(0, 0, 1);
+  EXPECT_EQ(Export(false), 0);
+  EXPECT_EQ(Exporter.FilesWritten(), 1);
 }
 
 TEST_F(WavExporterFiles, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
@@ -180,12 +198,149 @@ TEST_F(WavExporterFiles, ASampleOfTheSongIsNeverOverwritten) {
   EXPECT_EQ(Content(Snare), before);
 }
 
-TEST_F(WavExporterFiles, AnUnwritableFolderFailsTheEncoding) {
+TEST_F(WavExporterFiles, AnUnwritableFolderFailsTheEncodingAndSaysWhy) {
   Out = Folder.File("missing/song.wav");
   EXPECT_EQ(Export(false), -1);
   EXPECT_EQ(TLines(Log.Lines.end() - 2, Log.Lines.end()),
-            (TLines{"Encoding audio file...failed!", "Export to WAV file failed!"}));
+            (TLines{"Encoding audio file...failed! (No such file or directory)",
+                    "Export to WAV file failed!"}));
   EXPECT_FALSE(fs::exists(Folder.Path / "missing"));
+}
+
+// A disk that fills up in the middle of the sound (here: a file size limit) fails the file with
+// the system's reason, keeps the file it was to replace and leaves nothing behind.
+TEST_F(WavExporterFiles, AWriteFailingMidwayKeepsTheOldFileAndSaysWhy) {
+  std::ofstream(Out) << "keep me";
+  TScriptedPrompt prompt({TPromptAnswer::Yes});
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 64 * 1024;  // the song takes 700 KB as stereo float
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = Export(false);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(
+      TLines(Log.Lines.end() - 2, Log.Lines.end()),
+      (TLines{"Encoding audio file...failed! (File too large)", "Export to WAV file failed!"}));
+  EXPECT_EQ(Content(Out), "keep me");
+  EXPECT_EQ(Entries(Folder.Path), (std::set<std::string>{"kick.wav", "snare.wav", "song.wav"}));
+}
+
+// Only a regular file is replaced, and through a symlink it is the file the link leads to. A
+// device, a FIFO, a folder or a link to nothing is refused before anything is asked or written.
+TEST_F(WavExporterFiles, OnlyARegularFileIsReplaced) {
+  const fs::path regular = Folder.Path / "regular.wav";
+  std::ofstream(regular) << "old";
+  ASSERT_EQ(::mkfifo(Folder.File("fifo").c_str(), 0600), 0);
+  fs::create_directory(Folder.Path / "folder");
+  fs::create_symlink(regular, Folder.Path / "to-regular.wav");
+  fs::create_symlink(Folder.Path / "fifo", Folder.Path / "to-fifo.wav");
+  fs::create_symlink("/dev/null", Folder.Path / "to-null.wav");
+  fs::create_symlink(Folder.Path / "nothing.wav", Folder.Path / "to-nothing.wav");
+  struct TCase {
+    std::string Name;
+    std::string Kind;  // "" when it is replaced
+  };
+  const std::vector<TCase> cases = {
+      {"to-regular.wav", ""},      {"fifo", "a FIFO"},     {"to-fifo.wav", "a FIFO"},
+      {"to-null.wav", "a device"}, {"folder", "a folder"}, {"to-nothing.wav", "a link to nothing"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Out = Folder.File(c.Name);
+    Log.Lines.clear();
+    TScriptedPrompt prompt({TPromptAnswer::Yes});
+    if (c.Kind.empty()) {
+      ASSERT_EQ(Export(false), 0);
+      EXPECT_EQ(prompt.Questions().size(), 1u);
+      EXPECT_TRUE(fs::is_symlink(Out));
+      EXPECT_EQ(Spikes(ReadWav(regular.string())).size(), 4u);
+    } else {
+      EXPECT_EQ(Export(false), -1);
+      EXPECT_TRUE(prompt.Questions().empty());
+      EXPECT_EQ(TLines(Log.Lines.end() - 3, Log.Lines.end()),
+                (TLines{"Encoding audio file...", "Not overwriting " + Out + ": it is " + c.Kind,
+                        "Export to WAV file failed!"}));
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(Folder.Path / "fifo"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_empty(Folder.Path / "folder"));
+  EXPECT_FALSE(fs::exists(Folder.Path / "nothing.wav"));
+  EXPECT_EQ(
+      Entries(Folder.Path),
+      (std::set<std::string>{"fifo", "folder", "kick.wav", "regular.wav", "snare.wav",
+                             "to-fifo.wav", "to-nothing.wav", "to-null.wav", "to-regular.wav"}));
+}
+
+// The song being exported and its samples are never written over, whatever name leads to them:
+// the name itself, a symlink or a hard link.
+TEST_F(WavExporterFiles, TheSongAndItsSamplesAreNeverOverwrittenThroughAnyName) {
+  const fs::path songFile = Folder.Path / "song.rx";
+  std::ofstream(songFile) << "RX10 the song";
+  Song.FileName = songFile.string();
+  fs::create_symlink(songFile, Folder.Path / "song-link.wav");
+  fs::create_hard_link(songFile, Folder.Path / "song-hard.wav");
+  fs::create_symlink(Snare, Folder.Path / "snare-link.wav");
+  fs::create_hard_link(Kick, Folder.Path / "kick-hard.wav");
+  const std::string kickBefore = Content(Kick), snareBefore = Content(Snare);
+  struct TCase {
+    std::string Name;
+    std::string Line;
+  };
+  const std::vector<TCase> cases = {
+      {"song.rx", "Not overwriting the song file: "},
+      {"song-link.wav", "Not overwriting the song file: "},
+      {"song-hard.wav", "Not overwriting the song file: "},
+      {"snare-link.wav", "Not overwriting a sample file of the song: "},
+      {"kick-hard.wav", "Not overwriting a sample file of the song: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedPrompt prompt({TPromptAnswer::Yes});
+    Log.Lines.clear();
+    EXPECT_EQ(Exporter.ExportToWAV(Folder.File(c.Name), 0, 1, 1, false, 0), -1);
+    EXPECT_EQ(TLines(Log.Lines.end() - 2, Log.Lines.end()),
+              (TLines{c.Line + Folder.File(c.Name), "Export to WAV file failed!"}));
+    EXPECT_TRUE(prompt.Questions().empty());
+  }
+  EXPECT_EQ(Content(songFile.string()), "RX10 the song");
+  EXPECT_EQ(Content(Kick), kickBefore);
+  EXPECT_EQ(Content(Snare), snareBefore);
+}
+
+// The file is written under a name nobody can guess, created afresh: links planted under the
+// names a writer might use lead nowhere.
+TEST_F(WavExporterFiles, TheTemporaryFileIsNewAndUnguessable) {
+  const fs::path victim = Folder.Path / "victim";
+  std::ofstream(victim) << "precious";
+  for (const char* planted : {"song.wav.part", "song.wav.tmp", "song.wav~", ".song.wav.part"})
+    fs::create_symlink(victim, Folder.Path / planted);
+  const std::string prefix = "song.wav.part-" + std::to_string(::getpid()) + "-";
+  std::set<std::string> seen;
+  Exporter.SetProgress([&](TWavExporter::TStage stage, double) {
+    if (stage != TWavExporter::TStage::Encoding) return;
+    for (const auto& entry : fs::directory_iterator(Folder.Path)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(prefix)) continue;
+      EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << name;
+      seen.insert(name);
+    }
+  });
+  TScriptedPrompt prompt({TPromptAnswer::Yes});
+  ASSERT_EQ(Export(false), 0);
+  ASSERT_EQ(Export(false), 0);
+  // One file per export, each under its own name of ten letters after the process id.
+  ASSERT_EQ(seen.size(), 2u);
+  for (const std::string& name : seen) EXPECT_EQ(name.size(), prefix.size() + 10) << name;
+  EXPECT_EQ(Content(victim.string()), "precious");
+  EXPECT_EQ(Spikes(ReadWav(Out)).size(), 4u);
+  EXPECT_EQ(Entries(Folder.Path),
+            (std::set<std::string>{".song.wav.part", "kick.wav", "snare.wav", "song.wav",
+                                   "song.wav.part", "song.wav.tmp", "song.wav~", "victim"}));
 }
 
 // While a file operation runs or the song plays, nothing happens and -1 tells the caller so.
@@ -258,6 +413,15 @@ TEST_F(WavExporterFiles, SongsBeyondTheSizeOfAWavFile) {
   EXPECT_EQ(Exporter.ExportToWAV(Out, 3, 1, 1, false, 0), 0);
   EXPECT_EQ(Log.Lines.back(), "Export to WAV file successful!");
   EXPECT_LT(ReadWav(Out).Frames(), 2 * 96000);
+}
+
+TEST_F(WavExporterFiles, ARelativeNameCountsFromTheSongsFolderAndTheWorkingFolderStays) {
+  const fs::path workingFolder = fs::current_path();
+  Song.Folder = Folder.Path.string() + "/";
+  ASSERT_EQ(Exporter.ExportToWAV("relative.wav", 0, 1, 1, false, 0), 0);
+  EXPECT_EQ(ReadWav(Folder.File("relative.wav")).Rate, 44100);
+  EXPECT_FALSE(fs::exists(workingFolder / "relative.wav"));
+  EXPECT_EQ(fs::current_path(), workingFolder);
 }
 
 }  // namespace

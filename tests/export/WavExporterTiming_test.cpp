@@ -202,3 +202,30 @@ TEST(WavExporterTiming, DenseTupletsUnderHeavyHumanizingKeepEveryHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WavExporterSinglePattern, RendersOnePatternItsPassesInsteadOfTheSong) {
+  TClickSong click;
+  TDrumPattern& first = AddPattern(click.Song, 120, 16, 4, 4, {0});
+  first.SetTrackSingleHit(0, 0, 127);
+  TDrumPattern& second = AddPattern(click.Song, 150, 8, 3, 1, {0});
+  second.SetTrackSingleHit(0, 1, 64);
+  click.Song.InsertSequenceEntry(0, 0, 4);
+
+  TWavExporter exporter(click.Song, click.Log);
+  exporter.SetSinglePattern(1, 3);
+  ASSERT_EQ(exporter.ExportToWAV(click.Out(), 0, 1, 1, false, 0), 0);
+
+  const std::vector<TSpike> spikes = Spikes(ReadWav(click.Out()));
+  const double step = StepSeconds(150, 8);
+  ASSERT_EQ(spikes.size(), 3u);
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(spikes[static_cast<std::size_t>(pass)].Frame,
+              std::llround((pass * 3 + 1) * step * 44100));
+    EXPECT_FLOAT_EQ(spikes[static_cast<std::size_t>(pass)].Value, Gain(64));
+  }
+  EXPECT_EQ(click.Log.Lines[3], "Song total playtime: 0:00:02");  // not the song's 0:00:08
+}
+
+}  // namespace

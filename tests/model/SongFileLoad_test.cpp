@@ -4,12 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ModelFixture.h"
 #include "SongFileTestSupport.h"
 #include "audio/ScriptedPrompt.h"
+#include "engine/AudioEngine.h"
+#include "engine/SampleData.h"
+#include "model/FolderListings.h"
+#include "model/SongPaths.h"
 #include "model/StreamError.h"
 
 using namespace song_file_test;
@@ -120,10 +126,17 @@ TEST_F(SongFileLoadTest, FilesThatCannotBeReadGiveTheSystemsReason) {
     std::string Reason;
   };
   fs::create_directories(Root / "a folder.rx");
+  // Opening these for reading could wait forever (no writer comes to the FIFO) or never end.
+  ASSERT_EQ(::mkfifo((Root / "fifo.rx").c_str(), 0600), 0);
+  fs::create_symlink(Root / "fifo.rx", Root / "link to fifo.rx");
+  fs::create_symlink("/dev/zero", Root / "device.rx");
   const std::vector<TCase> cases = {
       {Root / "nowhere.rx", "No such file or directory"},
       {Root / "a folder.rx", "Is a directory"},
       {Root / "current" / "keep.rx" / "below.rx", "Not a directory"},
+      {Root / "fifo.rx", "not a file"},
+      {Root / "link to fifo.rx", "not a file"},
+      {Root / "device.rx", "not a file"},
   };
   for (const TCase& c : cases) {
     try {
@@ -238,7 +251,11 @@ TEST_F(SongFileTest, ASongWrittenOnWindowsFindsItsSamplesHere) {
 
   TScriptedPrompt prompt;
   TSong song;
-  ASSERT_EQ(song.LoadFromFile(songFile.string()), 0);
+  // Named relative to the working directory, which the load leaves alone: the samples are
+  // found from the song's folder all the same.
+  fs::current_path(Root);
+  ASSERT_EQ(song.LoadFromFile("Lieder ä/Beat ü.rx"), 0);
+  EXPECT_EQ(fs::current_path(), Root);
   EXPECT_EQ(song.Name, "Café €");
   ASSERT_EQ(song.InstrumentCount(), 1);
   const TDrumInstrument& instrument = *song.Instruments[0];
@@ -258,7 +275,6 @@ TEST_F(SongFileTest, ASongWrittenOnWindowsFindsItsSamplesHere) {
 
   EXPECT_EQ(song.FileName, songFile.string());
   EXPECT_EQ(song.Folder, folder.string() + "/");
-  EXPECT_EQ(fs::current_path(), folder);
 
   // Saved again, the paths are those found; the missing samples are gone from their slots.
   ASSERT_EQ(song.SaveToFile(""), 0);
@@ -266,6 +282,74 @@ TEST_F(SongFileTest, ASongWrittenOnWindowsFindsItsSamplesHere) {
   const std::array<std::string, SampleSlotCount> stored = {
       "kit\\kick.wav", "..\\Samples\\snare.wav", "drumsamples\\hihat.wav", "drumsamples\\clap.wav"};
   EXPECT_EQ(again.SamplePaths[0], stored);
+}
+
+// A song whose `instruments` instruments name `name(i, slot)` in all ten slots.
+TBytes SlotFilling(int instruments, const std::function<std::string(int, int)>& name) {
+  TFileBuilder file;
+  file.Magic().Str("Many").Int(instruments);
+  for (int i = 0; i < instruments; ++i) {
+    std::vector<std::string> samples;
+    for (int slot = 0; slot < SampleSlotCount; ++slot) samples.push_back(name(i, slot));
+    file.Instrument("I" + std::to_string(i), samples);
+  }
+  file.Int(0).Int(0);
+  return file.Bytes;
+}
+
+TEST_F(SongFileTest, ThousandsOfSlotsNamingOneSampleShareOneDecode) {
+  CopyKitFile("crash.wav", Root / "crash.wav");
+  WriteAll(Root / "many.rx", SlotFilling(1000, [](int, int) { return "crash.wav"; }));
+  TScriptedPrompt prompt;
+  TSong song;
+  ASSERT_EQ(song.LoadFromFile((Root / "many.rx").string()), 0);
+  EXPECT_TRUE(prompt.Questions().empty());
+  std::set<TSampleHandle> handles;
+  std::set<const TSampleData*> audio;
+  for (const auto& instrument : song.Instruments) {
+    for (const TSample& sample : instrument->Samples) {
+      handles.insert(sample.Handle());
+      audio.insert(TAudioEngine::Instance().SampleData(sample.Handle()).get());
+    }
+  }
+  EXPECT_EQ(handles.size(), 10000u);  // each slot its own handle and voice limit
+  EXPECT_EQ(audio.size(), 1u);        // one decode
+  EXPECT_EQ(handles.count(0), 0u);
+}
+
+TEST_F(SongFileTest, MissingSamplesAreListedExactlyAndEachFolderIsReadOnce) {
+  fs::create_directories(Root / "Kit");
+  CopyKitFile("clap.wav", Root / "Kit" / "Clap.WAV");
+  // 9,999 missing paths and one that differs only in case from a file that is there.
+  auto name = [](int i, int slot) {
+    return i == 0 && slot == 0 ? std::string("kit\\clap.wav")
+                               : "kit\\gone-" + std::to_string(i * 10 + slot) + ".wav";
+  };
+  WriteAll(Root / "missing.rx", SlotFilling(1000, name));
+  std::vector<TSongFile::TMissingSample> missing;
+  TScriptedPrompt prompt;
+  TSong song;
+  ASSERT_EQ(TSongFile::Load(song, (Root / "missing.rx").string(), &missing), 0);
+  ASSERT_EQ(missing.size(), 9999u);
+  for (std::size_t k = 0; k < missing.size(); ++k) {
+    // Not found in the song's folder, nor in drumsamples: reported as the song names it.
+    ASSERT_EQ(missing[k], (TSongFile::TMissingSample{
+                              (Root / "kit" / ("gone-" + std::to_string(k + 1) + ".wav")).string(),
+                              "not found"}));
+  }
+  EXPECT_EQ(song.Instruments[0]->Samples[0].FileName, (Root / "Kit" / "Clap.WAV").string());
+  ASSERT_EQ(prompt.Questions().size(), 1u);
+
+  // The lookups behind it: a thousand misses in one folder read each folder on the way once.
+  TFolderListings listings;
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_FALSE(
+        FindIgnoringCase((Root / "KIT" / ("gone-" + std::to_string(i))).string(), &listings));
+  }
+  EXPECT_EQ(FindIgnoringCase((Root / "KIT" / "CLAP.wav").string(), &listings),
+            (Root / "Kit" / "Clap.WAV").string());
+  const auto depth = static_cast<std::size_t>(std::distance(Root.begin(), Root.end()));
+  EXPECT_LE(listings.FolderCount(), depth + 1);
 }
 
 }  // namespace

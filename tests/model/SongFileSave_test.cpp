@@ -2,6 +2,7 @@
 // fails at any byte leaving the old file and its backups exactly as they were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "ModelFixture.h"
 #include "SongFileTestSupport.h"
+#include "model/FileSteps.h"
 #include "model/StreamError.h"
 
 using namespace song_file_test;
@@ -51,7 +53,10 @@ TEST_F(SongFileTest, BackupsRotateOldestFirstAndTheOldestGoesToTheTrash) {
   const std::vector<TCase> cases = {
       {5, true, {1, 2, 3, 4, 5}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}}, true},
       {5, true, {1, 2}, {{1, 1}, {2, 2}, {3, 0}}, false},
-      {5, true, {2}, {{1, 0}, {2, 2}}, false},
+      // A gap left by an interrupted rotation closes; the song file is still the newest.
+      {5, true, {2}, {{1, 2}, {2, 0}}, false},
+      {5, true, {1, 2, 4, 5}, {{1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 0}}, false},
+      {5, true, {2, 3, 4, 5}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}}, false},
       {5, true, {}, {{1, 0}}, false},
       {2, true, {1, 2}, {{1, 2}, {2, 0}}, true},
       {0, true, {1, 2}, {{1, 1}, {2, 2}}, false},
@@ -160,27 +165,28 @@ TEST_F(SongFileTest, AReadOnlySongFileOrFolderIsLeftAlone) {
   }
 }
 
-TEST_F(SongFileTest, SaveSetsFileNameFolderAndCurrentDirectory) {
+TEST_F(SongFileTest, SaveSetsFileNameAndFolderAndLeavesTheWorkingDirectory) {
   TSong song;
   EXPECT_EQ(song.SaveToFile(""), -1);  // never saved: nothing to save to
 
   const fs::path folder = Root / "Mein Ordner €";
   fs::create_directories(folder);
   const fs::path file = folder / "Lied ä.rx";
+  fs::current_path(Root);
   ASSERT_EQ(song.SaveToFile(file.string()), 0);
   EXPECT_EQ(song.FileName, file.string());
   EXPECT_EQ(song.Folder, folder.string() + "/");
-  EXPECT_EQ(fs::current_path(), folder);
+  EXPECT_EQ(fs::current_path(), Root);
 
-  fs::current_path(Root);
   song.Name = "Second";
   ASSERT_EQ(song.SaveToFile(""), 0);
   EXPECT_EQ(song.FileName, file.string());
-  EXPECT_EQ(fs::current_path(), folder);
+  EXPECT_EQ(fs::current_path(), Root);
   EXPECT_EQ(ReadAll(file), TSongFile::ToBytes(song));
   EXPECT_TRUE(fs::exists(folder / "Lied ä.rx.~1~"));
 
-  // A relative name is taken from the current directory.
+  // A relative name is taken from the working directory.
+  fs::current_path(folder);
   ASSERT_EQ(song.SaveToFile("relative.rx"), 0);
   EXPECT_EQ(song.FileName, (folder / "relative.rx").string());
 
@@ -191,6 +197,190 @@ TEST_F(SongFileTest, SaveSetsFileNameFolderAndCurrentDirectory) {
   EXPECT_EQ(song.SaveToFile(""), -1);
   song.FileBusy = false;
   EXPECT_EQ(Files(folder).size(), 3u);
+}
+
+// Song files named "v<age>" standing for versions of one song: the higher, the newer.
+TBytes Version(int age) {
+  TSong song;
+  song.Name = "v" + std::to_string(age);
+  return TSongFile::ToBytes(song);
+}
+
+int AgeOf(const fs::path& file) {
+  const TBytes bytes = ReadAll(file);
+  const std::string name = TSongFile::Parse(bytes).Name;  // throws for a damaged file
+  return std::stoi(name.substr(1));
+}
+
+// What a save of version `newAge` over version `oldAge` may leave at any instant: the song
+// file holding one of the two complete versions, the backups older to newer by number with at
+// most one number missing, the old version kept somewhere, the new one in no backup.
+void ExpectSound(const fs::path& folder, int oldAge, int newAge, int numBackups) {
+  const int song = AgeOf(folder / "beat.rx");
+  EXPECT_TRUE(song == oldAge || song == newAge) << "the song file holds v" << song;
+  std::vector<int> numbers;
+  std::vector<int> ages;
+  for (int b = 1; b <= numBackups; ++b) {
+    if (!fs::exists(folder / Backup(b))) continue;
+    numbers.push_back(b);
+    ages.push_back(AgeOf(folder / Backup(b)));
+  }
+  for (std::size_t i = 1; i < ages.size(); ++i) {
+    EXPECT_LT(ages[i - 1], ages[i]) << "backups " << numbers[i - 1] << " and " << numbers[i];
+  }
+  const int missing = numbers.empty() ? 0 : numbers.back() - static_cast<int>(numbers.size());
+  EXPECT_LE(missing, 1) << "backup numbers missing below the newest";
+  if (!ages.empty()) {
+    EXPECT_LT(ages.back(), newAge);
+  }
+  if (song == newAge && numBackups > 0) {
+    ASSERT_FALSE(ages.empty());
+    EXPECT_EQ(ages.back(), oldAge) << "the old version is gone";
+  }
+}
+
+// Runs one save in a child process that dies just before file step `killAt` (counting from
+// 0), as a kill or a power cut would: nothing after it runs, not even clean-up. Returns false
+// when the save finished before that step.
+bool SaveKilledAt(const fs::path& file, int newAge, int numBackups, int killAt) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int step = 0;
+    TFileSteps::SetHook([&step, killAt](const std::string&) {
+      if (step++ == killAt) ::_exit(3);
+    });
+    TSong song;
+    song.Name = "v" + std::to_string(newAge);
+    song.SetNumBackups(numBackups);
+    try {
+      ::_exit(song.SaveToFile(file.string()) == 0 ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1);
+  EXPECT_NE(WEXITSTATUS(status), 2);
+  return WEXITSTATUS(status) == 3;
+}
+
+TEST_F(SongFileTest, ASaveKilledAtAnyStepKeepsTheSongAndTheBackupsInOrder) {
+  struct TCase {
+    int NumBackups;
+    std::set<int> Present;  // backups before the save, older by number
+  };
+  const std::vector<TCase> cases = {
+      {5, {1, 2, 3, 4, 5}}, {5, {2, 3, 4, 5}}, {5, {1, 2, 4, 5}}, {5, {1, 2}}, {5, {}},
+      {2, {1, 2}},          {1, {1}},          {0, {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TCase& c = cases[i];
+    const fs::path folder = Root / ("case " + std::to_string(i));
+    const fs::path file = folder / "beat.rx";
+    int steps = 0;
+    for (int killAt = 0;; ++killAt) {
+      SCOPED_TRACE("case " + std::to_string(i) + ", killed before step " + std::to_string(killAt));
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      int age = 1;
+      for (int b : c.Present) WriteAll(folder / Backup(b), Version(age++));
+      const int oldAge = age;
+      WriteAll(file, Version(oldAge));
+
+      const bool killed = SaveKilledAt(file, oldAge + 1, c.NumBackups, killAt);
+      ExpectSound(folder, oldAge, oldAge + 1, c.NumBackups);
+
+      // The next save finds things in order, removes what the killed one left behind, and
+      // still keeps the versions in order.
+      const int current = AgeOf(file);
+      TSong next;
+      next.Name = "v" + std::to_string(oldAge + 2);
+      next.SetNumBackups(c.NumBackups);
+      ASSERT_EQ(next.SaveToFile(file.string()), 0);
+      EXPECT_EQ(AgeOf(file), oldAge + 2);
+      for (const auto& [name, content] : Files(folder)) {
+        EXPECT_EQ(name.find("~saving"), std::string::npos) << name;
+      }
+      ExpectSound(folder, current, oldAge + 2, c.NumBackups);
+      if (!killed) break;
+      ++steps;
+    }
+    // Every step of a save was tried: writing, flushing, each rename and link.
+    EXPECT_GE(steps, c.NumBackups > 0 && !c.Present.empty() ? 4 : 3) << "case " << i;
+  }
+}
+
+TEST_F(SongFileTest, LeftoversOfSavesWhoseProcessIsGoneAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const fs::path folder = Root / "songs";
+  const std::string dead = "beat.rx.~saving" + std::to_string(gone) + "-0~";
+  const std::string deadRetry = "beat.rx.~saving" + std::to_string(gone) + "-7~";
+  const std::string alive = "beat.rx.~saving" + std::to_string(::getppid()) + "-0~";
+  const std::vector<std::string> kept = {alive, "beat.rx.~savingx-0~", "beat.rx.~saving-0~",
+                                         "other.rx.~saving" + std::to_string(gone) + "-0~",
+                                         "beat.rx.~1~"};
+  for (const std::string& name : kept) WriteText(folder / name, "keep");
+  WriteText(folder / dead, "partial");
+  WriteText(folder / deadRetry, "partial");
+
+  TSong song;
+  song.SetNumBackups(0);
+  ASSERT_EQ(song.SaveToFile((folder / "beat.rx").string()), 0);
+  std::set<std::string> names;
+  for (const auto& [name, content] : Files(folder)) names.insert(name);
+  std::set<std::string> want(kept.begin(), kept.end());
+  want.insert("beat.rx");
+  EXPECT_EQ(names, want);
+}
+
+TEST_F(SongFileTest, WithoutAUsableTrashTheOldestBackupIsDeletedAndNoFolderMade) {
+  // No trash on this disk: neither data folder exists.
+  ::setenv("XDG_DATA_HOME", (Root / "no such data").c_str(), 1);
+  ::setenv("HOME", (Root / "no such home").c_str(), 1);
+  const fs::path folder = Root / "songs";
+  fs::create_directories(folder);
+  for (int b = 1; b <= 3; ++b) WriteText(folder / Backup(b), "backup " + std::to_string(b));
+  WriteText(folder / "beat.rx", "backup 0");
+
+  TSong song;
+  song.SetNumBackups(3);
+  ASSERT_EQ(song.SaveToFile((folder / "beat.rx").string()), 0);
+  const TBytes saved = TSongFile::ToBytes(song);
+  EXPECT_EQ(Files(folder), (std::map<std::string, std::string>{
+                               {"beat.rx", std::string(saved.begin(), saved.end())},
+                               {Backup(1), "backup 2"},
+                               {Backup(2), "backup 3"},
+                               {Backup(3), "backup 0"}}));
+  std::set<std::string> inRoot;
+  for (const auto& entry : fs::directory_iterator(Root)) {
+    inRoot.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(inRoot, (std::set<std::string>{"home", "songs"}));
+  EXPECT_FALSE(fs::exists(TrashFiles()));
+}
+
+TEST_F(SongFileTest, ASongUnderANameThatIsNotTextIsSavedBackInPlace) {
+  // Latin-1 bytes, as older systems name files: not valid UTF-8.
+  const fs::path folder = Root / std::string("Lieder \xe4");
+  const fs::path file = folder / std::string("B\xe4sse \xff.rx");
+  fs::create_directories(folder);
+  TSong song;
+  song.Name = "First";
+  ASSERT_EQ(song.SaveToFile(file.string()), 0);
+
+  TSong loaded;
+  ASSERT_EQ(loaded.LoadFromFile(file.string()), 0);
+  EXPECT_EQ(loaded.FileName, file.string());
+  EXPECT_EQ(loaded.Folder, folder.string() + "/");
+  loaded.Name = "Second";
+  ASSERT_EQ(loaded.SaveToFile(""), 0);
+  EXPECT_EQ(ReadAll(file), TSongFile::ToBytes(loaded));
+  EXPECT_EQ(ReadAll(file.string() + ".~1~"), TSongFile::ToBytes(song));
+  EXPECT_EQ(Files(folder).size(), 2u);
 }
 
 }  // namespace

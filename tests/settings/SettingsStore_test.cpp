@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QFileInfo>
 
 #include "SettingsFixture.h"
@@ -145,6 +146,32 @@ TEST_F(SettingsStoreTest, UnusableStoreReadsDefaultsAndDropsWrites) {
   LoadSettings();
   EXPECT_EQ(Settings, SettingsType{});
   EXPECT_EQ(ReadStore(), "");
+}
+
+TEST_F(SettingsStoreTest, AStoreThatIsNotAFileIsNeverOpened) {
+  // Reading a FIFO would wait for a writer forever; a device would never end.
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreFile()).absolutePath()));
+  const QByteArray store = QFile::encodeName(StoreFile());
+  const QByteArray fifo = QFile::encodeName(StoreFile() + ".fifo");
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  for (const QString& target : {QString::fromUtf8(fifo), QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(target.toStdString());
+    QFile::remove(StoreFile());
+    ASSERT_TRUE(QFile::link(target, StoreFile()));
+    Settings.Width = 640;
+    SaveSettings();
+    EXPECT_EQ(ReadRegInteger("Width", 77), 77);
+    LoadSettings();
+    EXPECT_EQ(Settings, SettingsType{});
+    EXPECT_EQ(QFileInfo(StoreFile()).symLinkTarget(), target);
+  }
+  QFile::remove(StoreFile());
+  ASSERT_EQ(::mkfifo(store.constData(), 0600), 0);
+  LoadSettings();
+  EXPECT_EQ(Settings, SettingsType{});
+  struct stat info {};
+  ASSERT_EQ(::lstat(store.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace
