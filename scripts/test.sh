@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ruxbeat, and runs every test: the release build, the core,
-# command-line and window tests again under AddressSanitizer+UBSan, the core tests under
+# command-line, window and graphics tests again under AddressSanitizer+UBSan, the core tests under
 # ThreadSanitizer, and the song file fuzzer for a bounded time. After each build's run the tests
 # that depend on timing or threads (label `concurrency`) run up to three times more, so a flaky
 # one shows here rather than after it lands.
@@ -23,7 +23,7 @@ ctest --preset release -L concurrency --repeat until-fail:3
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -L 'core|cli|app'
+ctest --preset asan -L 'core|cli|app|graphics'
 ctest --preset asan -L concurrency --repeat until-fail:3
 
 cmake --preset tsan >/dev/null
