@@ -1,6 +1,11 @@
 # Shared build helpers: warnings, and one library or test suite per source folder.
 
-add_compile_options(-Wall -Wextra -Wpedantic -Werror)
+add_compile_options(-Wall -Wextra -Wpedantic)
+# Warnings stop our own builds (every preset, and so CI), where the compiler is known; a plain
+# build with another compiler or version only reports the warnings it finds new.
+if(RUXBEAT_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # rx_library(NAME [QT] DEPS ...): a static library from every .cpp in the calling folder.
 # Headers are included as "engine/AudioEngine.h", relative to src/.
@@ -18,11 +23,50 @@ function(rx_library name)
   endif()
 endfunction()
 
-# rx_test_suite(PREFIX DEPS ... [LABELS ...]): one GoogleTest executable per *_test.cpp in the
-# calling folder (PREFIX_<file>), so one unfinished test file never blocks the others; every
-# test case becomes its own ctest entry. *Fixture*.cpp files are linked into each.
+# rx_discover_tests(TARGET [LABELS ...] [CONCURRENCY PATTERN...]): every GoogleTest test case of
+# TARGET becomes its own ctest entry with LABELS, on the null audio output and the offscreen
+# platform. The cases matching a CONCURRENCY pattern (GoogleTest filter syntax: Suite.Case, with
+# * wildcards) are those that depend on timing or threads: they carry the label `concurrency` as
+# well, which CI runs several times over to catch a flaky one before it lands.
+function(rx_discover_tests target)
+  cmake_parse_arguments(A "" "" "LABELS;CONCURRENCY" ${ARGN})
+  # The properties are set by a script of our own that ctest runs after the discovered tests'
+  # scripts: gtest_discover_tests's PROPERTIES flattens list values, so a second label or a
+  # second environment variable would be lost.
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+  set(script "")
+  set(others "")
+  if(A_CONCURRENCY)
+    list(JOIN A_CONCURRENCY ":" filter)
+    gtest_discover_tests(${target}
+      TEST_FILTER "${filter}"
+      TEST_LIST ${target}_CONCURRENCY_TESTS
+      DISCOVERY_TIMEOUT 60)
+    string(APPEND script "rx_set_test_properties(${target}_CONCURRENCY_TESTS \"${A_LABELS};concurrency\")\n")
+    set(others TEST_FILTER "-${filter}")
+  endif()
+  gtest_discover_tests(${target} ${others} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
+  string(APPEND script "rx_set_test_properties(${target}_TESTS \"${A_LABELS}\")\n")
+  file(WRITE "${properties}" "
+# The test lists are set by the discovered tests' scripts, which ctest has run before this one.
+macro(rx_set_test_properties list labels)
+  if(\${list})
+    set_tests_properties(\${\${list}} PROPERTIES
+      LABELS \"\${labels}\"
+      ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;RUXBEAT_AUDIO_DEVICE=null\"
+      TIMEOUT 300)
+  endif()
+endmacro()
+${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
+endfunction()
+
+# rx_test_suite(PREFIX DEPS ... [LABELS ...] [CONCURRENCY PATTERN...]): one GoogleTest executable
+# per *_test.cpp in the calling folder (PREFIX_<file>), so one unfinished test file never blocks
+# the others; every test case becomes its own ctest entry (see rx_discover_tests). *Fixture*.cpp
+# files are linked into each.
 function(rx_test_suite prefix)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;CONCURRENCY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture*.cpp)
   foreach(src ${srcs})
@@ -38,11 +82,6 @@ function(rx_test_suite prefix)
     if(TARGET demo-kit)
       add_dependencies(${name} demo-kit)
     endif()
-    gtest_discover_tests(${name}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES
-        LABELS "${A_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RUXBEAT_AUDIO_DEVICE=null"
-        TIMEOUT 300)
+    rx_discover_tests(${name} LABELS ${A_LABELS} CONCURRENCY ${A_CONCURRENCY})
   endforeach()
 endfunction()

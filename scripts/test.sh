@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Ruxbeat, and runs every test: the release build, the core
-# tests again under AddressSanitizer+UBSan and under ThreadSanitizer, and the song file fuzzer
-# for a bounded time.
+# Installs what is missing, builds Ruxbeat, and runs every test: the release build, the core,
+# command-line, window and graphics tests again under AddressSanitizer+UBSan, the core tests under
+# ThreadSanitizer, and the song file fuzzer for a bounded time. After each build's run the tests
+# that depend on timing or threads (label `concurrency`) run up to three times more, so a flaky
+# one shows here rather than after it lands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,14 +19,19 @@ jobs=$(nproc)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
+ctest --preset release -L concurrency --repeat until-fail:3
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -L core
+ctest --preset asan -L 'core|cli|app|graphics'
+ctest --preset asan -L concurrency --repeat until-fail:3
 
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -L core
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+ctest --preset tsan -L core
+ctest --preset tsan -L concurrency --repeat until-fail:3
+unset TSAN_OPTIONS
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --preset fuzz >/dev/null

@@ -267,6 +267,7 @@ TEST(PeriodicTimer, CallbacksStoppingOrDestroyingEachOtherDoNotDeadlock) {
     std::atomic<int> ticks{0};
     std::promise<void> done;
     std::atomic<bool> doneSet{false};
+    std::atomic<bool> started{false};
     for (int i = 0; i < 2; ++i) {
       timers[i] = std::make_unique<TPeriodicTimer>([&, i](TClockTime) {
         ticks.fetch_add(1);
@@ -282,13 +283,22 @@ TEST(PeriodicTimer, CallbacksStoppingOrDestroyingEachOtherDoNotDeadlock) {
         if (!doneSet.exchange(true)) done.set_value();
       });
     }
-    const TClockTime base = TClock::now();
-    ASSERT_TRUE(timers[0]->Start(2, base));
-    ASSERT_TRUE(timers[1]->Start(2, base));
+    // Both start inside one tick of a third timer: no other callback runs until it returns, so
+    // both are running, due at the same moment, before either can tick. (Started from this
+    // thread, timer 0 could tick and stop a timer 1 not yet started, which then starts.)
+    std::atomic<bool> bothStarted{false};
+    TPeriodicTimer starter([&](TClockTime) {
+      if (started.exchange(true)) return;
+      bothStarted = timers[0]->Start(2) && timers[1]->Start(2);
+      if (!bothStarted && !doneSet.exchange(true)) done.set_value();
+    });
+    ASSERT_TRUE(starter.Start(1));
     if (done.get_future().wait_for(60s) != std::future_status::ready) {
       std::fprintf(stderr, "timers stopping each other deadlocked\n");
       std::_Exit(1);  // the hung timer thread cannot be joined
     }
+    starter.Stop();
+    ASSERT_TRUE(bothStarted);
     WaitForTicksOfAnotherTimer(5);
     EXPECT_EQ(ticks.load(), 1);
     if (destroy) {

@@ -6,12 +6,15 @@ namespace {
 
 std::string InstrumentName(const TDrumInstrument* instrument, const TSong* song) {
   if (!instrument) return "none";
-  if (song) {
-    const int index = song->Instruments.IndexOf(instrument);
-    if (index >= 0) return "#" + std::to_string(index);
-  }
+  // Streamed rather than "#" + std::to_string(index): at -O3 GCC 12 warns falsely (-Wrestrict)
+  // about the inlined string insert that operator+ makes of it.
   std::ostringstream out;
-  out << static_cast<const void*>(instrument);
+  const int index = song ? song->Instruments.IndexOf(instrument) : -1;
+  if (index >= 0) {
+    out << "#" << index;
+  } else {
+    out << static_cast<const void*>(instrument);
+  }
   return out.str();
 }
 

@@ -34,6 +34,9 @@ class TStopWatcher : public THitObserver {
 constexpr int Patterns = 3;
 constexpr int Tracks = 4;
 constexpr int Steps = 8;
+// What a run must have done to count: hits and steps played, and starts of playback.
+constexpr int MinHits = 100;
+constexpr int MinStarts = 5;
 
 void BuildStressSong(TSong& song) {
   for (int i = 0; i < Tracks - 1; ++i) song.AddInstrument();
@@ -82,8 +85,15 @@ TEST(PlaybackStress, EditingStartingAndStoppingWhileTheClocksPlay) {
 
   int operations = 0;
   int starts = 1;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-  while (std::chrono::steady_clock::now() < end) {
+  // At least 2.5 s of it, and on until enough has happened: a loaded machine gets through
+  // fewer operations and steps in that time.
+  const auto start = std::chrono::steady_clock::now();
+  auto enough = [&] {
+    return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(2500) &&
+           starts > MinStarts && watcher.Hits > MinHits && steps > MinHits;
+  };
+  const auto giveUp = start + std::chrono::seconds(120);
+  while (!enough() && std::chrono::steady_clock::now() < giveUp) {
     ++operations;
     TDrumPattern& pattern = *song.Patterns[pick(0, Patterns - 1)];
     TDrumTrack& track = *pattern.Tracks[pick(0, Tracks - 1)];
@@ -113,10 +123,11 @@ TEST(PlaybackStress, EditingStartingAndStoppingWhileTheClocksPlay) {
         break;
       }
       case 6: {
-        // The editor changes velocities of existing hits in place.
+        // The editor changes velocities of existing hits in place, within what the hit may
+        // hold: a tuplet's hits may be silent, a single hit of velocity 0 would be no hit.
         auto lock = track.LockHits();
         if (TDrumHit* hit = track.Hits[step].get(); hit && hit->TupletStart == -1)
-          hit->Velocities[pick(0, hit->NumHits - 1)] = pick(0, 127);
+          hit->Velocities[pick(0, hit->NumHits - 1)] = pick(hit->IsTuplet() ? 0 : 1, 127);
         break;
       }
       case 7:
@@ -152,9 +163,9 @@ TEST(PlaybackStress, EditingStartingAndStoppingWhileTheClocksPlay) {
   watcher.Stopped = true;
 
   EXPECT_EQ(watcher.HitsWhileStopped, 0);
-  EXPECT_GT(watcher.Hits, 100);
-  EXPECT_GT(steps, 100);
-  EXPECT_GT(starts, 5);
+  EXPECT_GT(watcher.Hits, MinHits);
+  EXPECT_GT(steps, MinHits);
+  EXPECT_GT(starts, MinStarts);
   EXPECT_EQ(CheckSong(song), "");
   for (const auto& p : song.Patterns) EXPECT_FALSE(p->IsPlaying());
   RecordProperty("operations", operations);

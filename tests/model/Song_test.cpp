@@ -10,19 +10,25 @@
 
 namespace {
 
+// "P3": appended rather than "P" + std::to_string(3), about which GCC 12 at -O3 warns falsely
+// (-Wrestrict) in the string insert it inlines.
+std::string Numbered(std::string prefix, int number) {
+  return prefix.append(std::to_string(number));
+}
+
 struct SongFixture : ::testing::Test {
   TSong song;
 
   void AddPatterns(int count) {
     for (int i = 0; i < count; ++i) {
       song.AddPattern();
-      song.Patterns.Last()->Name = "P" + std::to_string(song.PatternCount() - 1);
+      song.Patterns.Last()->Name = Numbered("P", song.PatternCount() - 1);
     }
   }
   void AddInstruments(int count) {
     for (int i = 0; i < count; ++i) {
       song.AddInstrument();
-      song.Instruments.Last()->Name = "I" + std::to_string(song.InstrumentCount() - 1);
+      song.Instruments.Last()->Name = Numbered("I", song.InstrumentCount() - 1);
     }
   }
   // Appends one entry per pattern index, with repeats 1, 2, 3, ...
