@@ -21,6 +21,7 @@
 #endif
 
 #include "settings/Settings.h"
+#include "settings/SettingsRanges.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void LoadSettings() {
       ReadRegBool("UpdatePatternPlayPosCursor", defaults.UpdatePatternPlayPosCursor);
   s.UseFancyGraphics = ReadRegBool("UseFancyGraphics", defaults.UseFancyGraphics);
   s.SaveNumBackups = ReadRegInteger("SaveNumBackups", defaults.SaveNumBackups);
-  Settings = s;
+  Settings = ClampedSettings(s);
 }
 
 void SaveSettings() {
