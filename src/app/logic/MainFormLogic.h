@@ -121,11 +121,13 @@ class TMainFormLogic {
  private:
   void ConnectSongEvents();
   void UpdateCaption();
+  TCommandEnabling::TInputs EnablingInputs() const;
   void UpdateCommands();
   void SetEditingMode(bool on);
-  // The save that a question's "Yes" runs: playback stops first, so it can succeed.
-  bool SaveBeforeReplacing();
-  // Asks `question` when there are unsaved changes. True when the command may go on.
+  void MoveStepHandler(int patternIndex);
+  void ClearUndo();
+  // Asks `question` when there are unsaved changes; "Yes" stops playback (saving is refused
+  // while the song plays) and saves. True when the command may go on.
   bool AskToSave(const std::string& question);
   bool SaveTo(const std::string& fileName);
   void AfterSongReplaced();
@@ -146,6 +148,8 @@ class TMainFormLogic {
   bool Locked = false;
   int StepHandlerPattern = -1;
   std::string LastCaption;
+  bool Quiet = false;  // the undo stack's signals are ignored while set
+  std::string OpenDialogChoice;
   std::string SaveDialogChoice;
   std::string ExportDialogChoice;
 };

@@ -30,8 +30,9 @@ class TPatternHitsCommand : public TSongCommand {
     bool operator==(const TSnapshot& other) const;
   };
   static TSnapshot Take(const TDrumPattern& pattern);
-  // Puts the hits back (the pattern must have the snapshot's tracks and step counts).
-  static void Restore(TDrumPattern& pattern, const TSnapshot& snapshot);
+  // Puts the hits back. False, changing nothing, when the pattern's tracks or step counts are
+  // no longer those of the snapshot.
+  static bool Restore(TDrumPattern& pattern, const TSnapshot& snapshot);
 
  protected:
   void Apply(TSong& song) override;
