@@ -1,20 +1,13 @@
 #include "app/window/WindowLook.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 
-// Temporary: these stand in until the graphics library's fonts, tiles and icons are merged.
+#include "graphics/Fonts.h"
+
+// Temporary: the tiles and icons stand in until the graphics library's are merged.
 
 QFont WindowFont() {
-  static const bool registered = [] {
-    QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahoma.ttf");
-    QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahomabd.ttf");
-    return true;
-  }();
-  (void)registered;
-  QFont font("Tahoma");
-  font.setPixelSize(11);
-  return font;
+  return MakeFont("Tahoma", 11);
 }
 
 QPixmap BackgroundTile(BackgroundTileKind kind) {
