@@ -49,11 +49,14 @@ constexpr int ToolBarHeight = 27;
 constexpr int MinimumClientWidth = 882;
 constexpr int MinimumClientHeight = 605;
 
-// Bars show the window's texture through.
-constexpr const char* TransparentBars =
-    "QMenuBar { background: transparent; }"
-    "QToolBar { background: transparent; border: none; spacing: 1px; }"
-    "QStatusBar { background: transparent; }";
+// The bars show the window's texture through: their style would fill them with a plain colour.
+void ShowTextureThrough(QWidget& bar) {
+  QPalette palette = bar.palette();
+  palette.setBrush(QPalette::Window, Qt::transparent);
+  palette.setBrush(QPalette::Button, Qt::transparent);
+  bar.setPalette(palette);
+  bar.setAutoFillBackground(false);
+}
 
 void AddActions(QWidget& target, const std::map<QString, QAction*>& actions,
                 std::initializer_list<const char*> names) {
@@ -74,6 +77,8 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
     : QMainWindow(parent) {
   setObjectName("RX_MainForm");
   setFont(WindowFont());
+  // Popup menus and dialogs are windows of their own; they take the window's font too.
+  setAttribute(Qt::WA_WindowPropagation);
   // Every pixel is painted from the backgrounds; erasing first would only flicker.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::NoContextMenu);
@@ -148,10 +153,10 @@ void TRX_MainForm::CreateActions() {
 }
 
 void TRX_MainForm::CreateMenus() {
-  setStyleSheet(TransparentBars);
   QMenuBar* bar = menuBar();
   bar->setObjectName("RX_MainMenu");
   bar->setFixedHeight(MenuBarHeight);
+  ShowTextureThrough(*bar);
 
   QMenu* file = bar->addMenu("&File");
   AddActions(
@@ -176,6 +181,7 @@ void TRX_MainForm::CreateMenus() {
     toolBar->setFixedHeight(ToolBarHeight);
     toolBar->setIconSize(QSize(16, 16));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ShowTextureThrough(*toolBar);
     addToolBar(Qt::TopToolBarArea, toolBar);
     return toolBar;
   };
@@ -211,6 +217,7 @@ void TRX_MainForm::CreateMenus() {
   QStatusBar* status = statusBar();
   status->setObjectName("RX_StatusBar");
   status->setSizeGripEnabled(true);
+  ShowTextureThrough(*status);
   StatusText = new QLabel(status);
   StatusText->setMinimumWidth(50);
   status->addWidget(StatusText);

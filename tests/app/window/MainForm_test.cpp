@@ -47,6 +47,10 @@ TEST_F(MainForm, StartWithoutArgumentsShowsANewSong) {
   EXPECT_FALSE(ActionOf("PlayLooped").isChecked());
   EXPECT_EQ(window.SongPanel().SongNameEdit()->text(), "New Song");
   EXPECT_EQ(window.SongPanel().PlaytimeLabel()->text(), "0:00:02");
+  // The window's font reaches every panel: Tahoma, 11 pixels high.
+  const QFontInfo font(window.SongPanel().SongNameEdit()->font());
+  EXPECT_EQ(font.family(), "Tahoma");
+  EXPECT_EQ(font.pixelSize(), 11);
 }
 
 TEST_F(MainForm, StartOnASongFileShowsItsFileName) {
