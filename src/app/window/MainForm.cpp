@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -34,6 +35,8 @@
 #include "app/window/WindowLook.h"
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
+#include "graphics/ActionIcons.h"
+#include "graphics/Bitmaps.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
@@ -53,7 +56,6 @@ constexpr int MinimumClientHeight = 605;
 void ShowTextureThrough(QWidget& bar) {
   QPalette palette = bar.palette();
   palette.setBrush(QPalette::Window, Qt::transparent);
-  palette.setBrush(QPalette::Button, Qt::transparent);
   bar.setPalette(palette);
   bar.setAutoFillBackground(false);
 }
@@ -89,8 +91,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   setMinimumSize(MinimumClientWidth, MinimumClientHeight);
   PlaceFromSettings();
 
-  TopTile = BackgroundTile(BackgroundTileKind::Top);
-  BottomTile = BackgroundTile(BackgroundTileKind::Bottom);
+  // Resource 2 lies behind the bars, resource 1 behind everything else.
+  TopTile = LoadBitmapResource(2);
+  BottomTile = LoadBitmapResource(1);
 
   Files = std::make_unique<TFileDialogChooser>(this);
   Exporter = std::make_unique<TWindowExportRunner>(this);
@@ -141,7 +144,7 @@ void TRX_MainForm::CreateActions() {
     action->setProperty("category", QString::fromUtf8(spec.Category));
     action->setToolTip(QString::fromUtf8(spec.Hint));
     action->setStatusTip(QString::fromUtf8(spec.Hint));
-    action->setIcon(ActionIconFor(spec.Name));
+    action->setIcon(ActionIcon(spec.Name));
     action->setShortcuts(spec.Keys);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(spec.Checkable);
@@ -170,8 +173,20 @@ void TRX_MainForm::CreateMenus() {
   QMenu* view = bar->addMenu("&View");
   AddActions(*view, Actions,
              {"HitPanelToggleShow", "PatternPanelToggleShow", "SongPanelToggleShow"});
-  bar->addAction(Actions.at("ShowOptionsForm"));
-  bar->addAction(Actions.at("ShowAboutForm"));
+  // Items of the bar itself: a menu bar shows an action's icon instead of its text, so these
+  // two are shown by text-only stand-ins that follow and run the real actions.
+  for (const char* name : {"ShowOptionsForm", "ShowAboutForm"}) {
+    QAction* command = Actions.at(name);
+    QAction* item = bar->addAction(command->text());
+    item->setObjectName(QString(name) + "BarItem");
+    connect(item, &QAction::triggered, command, &QAction::trigger);
+    auto follow = [item, command] {
+      item->setText(command->text());
+      item->setEnabled(command->isEnabled());
+    };
+    connect(command, &QAction::changed, item, follow);
+    follow();
+  }
 
   auto newBar = [this](const char* name) {
     auto* toolBar = new QToolBar(this);
@@ -200,6 +215,18 @@ void TRX_MainForm::CreateMenus() {
   AddActions(*TransportBar, Actions,
              {"PlaySong", "ResumeSong", "-", "PlayPattern", "ResumePattern", "-", "Stop", "-",
               "PlayLooped"});
+
+  // The bars are transparent; their separators are drawn from the window colour, so they get
+  // a solid one back.
+  for (QToolBar* toolBar : {FileEditBar, TransportBar}) {
+    for (QAction* action : toolBar->actions()) {
+      QWidget* separator = action->isSeparator() ? toolBar->widgetForAction(action) : nullptr;
+      if (!separator) continue;
+      QPalette palette = separator->palette();
+      palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+      separator->setPalette(palette);
+    }
+  }
 
   auto newPopup = [this](const char* name, std::initializer_list<const char*> names) {
     auto* menu = new QMenu(this);

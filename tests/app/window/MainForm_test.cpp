@@ -230,8 +230,10 @@ TEST_F(MainForm, PanelsAndTheirGroupsStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(songs.PageControl()->tabText(0), "Song Sequence");
   EXPECT_EQ(songs.PageControl()->tabText(1), "Instruments");
   EXPECT_EQ(songs.SongNameEdit()->maxLength(), 32);
-  EXPECT_TRUE(songs.PlaytimeLabel()->font().bold());
-  EXPECT_EQ(songs.PlaytimeLabel()->font().pixelSize(), 13);
+  const QFontInfo playtimeFont(songs.PlaytimeLabel()->font());
+  EXPECT_EQ(playtimeFont.family(), "Tahoma");
+  EXPECT_TRUE(playtimeFont.bold());
+  EXPECT_EQ(playtimeFont.pixelSize(), 13);
 
   // Narrower: the song panel keeps its least width. Without the pattern panel it spans the
   // client; without the hit panel everything moves up.
