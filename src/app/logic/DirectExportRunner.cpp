@@ -1,0 +1,9 @@
+#include "app/logic/DirectExportRunner.h"
+
+#include "export/WavExporter.h"
+
+int TDirectExportRunner::Export(TSong& song, const TRequest& request) {
+  TWavExporter exporter(song, Log);
+  return exporter.ExportToWAV(request.FileName, request.SamplingRate, request.NumChannels,
+                              request.BitDepth, request.SplitByInstrument, request.HumanizingValue);
+}

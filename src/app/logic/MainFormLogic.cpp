@@ -1,0 +1,439 @@
+#include "app/logic/MainFormLogic.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <algorithm>
+#include <exception>
+
+#include "app/logic/Caption.h"
+#include "app/logic/DocumentFileNames.h"
+#include "app/logic/ExportRunner.h"
+#include "app/logic/MainFormView.h"
+#include "app/logic/SongCommand.h"
+#include "audio/Prompt.h"
+#include "model/Song.h"
+#include "model/StreamError.h"
+#include "settings/ChoiceTables.h"
+#include "settings/Settings.h"
+
+namespace {
+
+constexpr const char* SongFilter = "Ruxbeat songs (*.rx)";
+constexpr const char* WavFilter = "Wave audio (*.wav)";
+
+}  // namespace
+
+TMainFormLogic::TMainFormLogic(TMainFormView& view, TFileChooser& files, TExportRunner& exporter)
+    : View(view),
+      Files(files),
+      Exporter(exporter),
+      SongPtr(std::make_unique<TSong>()),
+      EventContext(std::make_unique<QObject>()) {
+  ConnectSongEvents();
+  QObject* context = EventContext.get();
+  QObject::connect(&Stack, &QUndoStack::cleanChanged, context, [this] {
+    if (!Quiet) UpdateCaption();
+  });
+  QObject::connect(&Stack, &QUndoStack::canUndoChanged, context, [this] {
+    if (!Quiet) UpdateCommands();
+  });
+  QObject::connect(&Stack, &QUndoStack::canRedoChanged, context, [this] {
+    if (!Quiet) UpdateCommands();
+  });
+  Enabling.Update(EnablingInputs());
+}
+
+TMainFormLogic::~TMainFormLogic() {
+  TSong& song = *SongPtr;
+  if (song.PatternCount() > 0 && Current < song.PatternCount()) {
+    song.Patterns[Current]->StopClock();
+  }
+  // After Stop no clock raises an event from another thread; then nothing can be posted once
+  // the handlers are gone, and the context's destruction drops what was posted already.
+  song.Stop();
+  song.OnPlaybackStart.Clear();
+  song.OnPlaybackStop.Clear();
+  song.OnSequencePositionChange.Clear();
+  Stack.clear();
+  EventContext.reset();
+  SongPtr.reset();
+}
+
+void TMainFormLogic::ConnectSongEvents() {
+  QObject* context = EventContext.get();
+  TSong& song = *SongPtr;
+  song.OnPlaybackStart.Set([this, context](TSong&) {
+    QMetaObject::invokeMethod(
+        context, [this] { PlaybackStarted(); }, Qt::QueuedConnection);
+  });
+  song.OnPlaybackStop.Set([this, context](TSong&) {
+    QMetaObject::invokeMethod(
+        context, [this] { PlaybackStopped(); }, Qt::QueuedConnection);
+  });
+  song.OnSequencePositionChange.Set([this, context](TSong&) {
+    QMetaObject::invokeMethod(
+        context, [this] { View.SequencePositionChanged(); }, Qt::QueuedConnection);
+  });
+}
+
+std::string TMainFormLogic::Caption() const {
+  return MainFormCaption(ShownSongName(*SongPtr), Modified());
+}
+
+// --- Start-up -------------------------------------------------------------------------------
+
+void TMainFormLogic::StartUp(const std::optional<std::string>& songFile) {
+  // The window learns every command's state and the editing mode once, then only changes.
+  for (int i = 0; i < CommandCount; ++i) {
+    const auto id = static_cast<TCommandId>(i);
+    View.CommandEnabledChanged(id, Enabling.Enabled(id));
+  }
+  View.EditingModeChanged(Editing);
+
+  if (!songFile) {
+    NewSong();
+    return;
+  }
+  TSong& song = *SongPtr;
+  try {
+    // A file that is not a song file says nothing here: the program simply starts empty.
+    if (song.LoadFromFile(*songFile) == 0 && song.PatternCount() > 0) MoveStepHandler(0);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  Current = 0;
+  ClearUndo();
+  AfterSongReplaced();
+}
+
+// --- Document commands ----------------------------------------------------------------------
+
+bool TMainFormLogic::NewSong() {
+  if (!AskToSave("Do you want to save the changes before clearing this song?")) return false;
+  TSong& song = *SongPtr;
+  MoveStepHandler(-1);
+  Current = 0;
+  bool discardInstruments = true;
+  if (song.InstrumentCount() > 0) {
+    discardInstruments =
+        TPrompt::Current().Ask("Do you want to keep the instruments?", TPromptIcon::Confirmation,
+                               TPromptButtons::YesNo) != TPromptAnswer::Yes;
+  }
+  song.Clear(discardInstruments);
+  View.CancelPendingCut();
+  AppendPattern();
+  ClearUndo();
+  AfterSongReplaced();
+  return true;
+}
+
+bool TMainFormLogic::OpenSong() {
+  TFileChooser::TRequest request;
+  request.Kind = TFileChooser::TKind::OpenSong;
+  request.Filter = SongFilter;
+  request.DefaultSuffix = "rx";
+  request.FileName = OpenDialogChoice;
+  const std::optional<std::string> chosen = Files.Choose(request);
+  if (!chosen) return false;
+  OpenDialogChoice = *chosen;
+  if (!AskToSave("Do you want to save the changes before opening this song?")) return false;
+
+  TSong& song = *SongPtr;
+  // The song refuses to load while it plays.
+  song.Stop();
+  int result = -1;
+  try {
+    result = song.LoadFromFile(*chosen);
+  } catch (const std::exception& error) {
+    // The song was not touched: it, the current pattern and the views stay as they were.
+    ShowError(error.what());
+    return false;
+  }
+  if (result != 0) {
+    ShowError("Failed to load file!");
+    return false;
+  }
+  View.CancelPendingCut();
+  Current = 0;
+  MoveStepHandler(song.PatternCount() > 0 ? 0 : -1);
+  ClearUndo();
+  AfterSongReplaced();
+  return true;
+}
+
+bool TMainFormLogic::SaveSong() {
+  if (SongPtr->FileName.empty()) return SaveSongAs();
+  return SaveTo(SongPtr->FileName);
+}
+
+bool TMainFormLogic::SaveSongAs() {
+  TFileChooser::TRequest request;
+  request.Kind = TFileChooser::TKind::SaveSongAs;
+  request.Filter = SongFilter;
+  request.DefaultSuffix = "rx";
+  request.FileName = SaveDialogFileName();
+  const std::optional<std::string> chosen = Files.Choose(request);
+  if (!chosen) return false;
+  const std::string fileName = ChangeFileExtension(*chosen, ".rx");
+  SaveDialogChoice = fileName;
+  if (QFileInfo::exists(QString::fromStdString(fileName)) &&
+      TPrompt::Current().Ask("Do you really want to overwrite this song?", TPromptIcon::Warning,
+                             TPromptButtons::YesNo) != TPromptAnswer::Yes) {
+    return false;
+  }
+  return SaveTo(fileName);
+}
+
+bool TMainFormLogic::ExportSongToWAV() {
+  TFileChooser::TRequest request;
+  request.Kind = TFileChooser::TKind::ExportWav;
+  request.Title = "Export to WAV";
+  request.Filter = WavFilter;
+  request.DefaultSuffix = "wav";
+  request.FileName = ExportDialogFileName();
+  const std::optional<std::string> chosen = Files.Choose(request);
+  if (!chosen) return false;
+  const std::string fileName = ChangeFileExtension(*chosen, ".wav");
+  ExportDialogChoice = fileName;
+
+  TExportRunner::TRequest run;
+  run.FileName = fileName;
+  run.SamplingRate = Settings.ExportSamplingRate;
+  run.NumChannels = Settings.ExportNumChannels;
+  run.BitDepth = Settings.ExportBitDepth;
+  run.SplitByInstrument = Settings.ExportSplitByInstrument;
+  run.HumanizingValue = Settings.ExportHumanizingValue;
+  int result = -1;
+  try {
+    result = Exporter.Export(*SongPtr, run);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  if (result != 0) ShowError("Failed to export song!");
+  return result == 0;
+}
+
+bool TMainFormLogic::CloseQuery() {
+  return AskToSave("Song has been changed. Do you want to save the changes?");
+}
+
+bool TMainFormLogic::AskToSave(const std::string& question) {
+  if (!Modified()) return true;
+  switch (TPrompt::Current().Ask(question, TPromptIcon::Warning, TPromptButtons::YesNoCancel)) {
+    case TPromptAnswer::No:
+      return true;
+    case TPromptAnswer::Yes:
+      // Saving is refused while the song plays; the question's "Yes" means save now.
+      SongPtr->Stop();
+      SaveSong();
+      return !Modified();
+    default:
+      return false;
+  }
+}
+
+bool TMainFormLogic::SaveTo(const std::string& fileName) {
+  TSong& song = *SongPtr;
+  // The writer names the song after its new file before it writes; a failed save keeps the
+  // old name, so the caption and the next save still mean the file the song came from.
+  const std::string oldFileName = song.FileName;
+  const std::string oldFolder = song.Folder;
+  int result = -1;
+  try {
+    result = song.SaveToFile(std::string(fileName));
+  } catch (const std::exception& error) {
+    song.FileName = oldFileName;
+    song.Folder = oldFolder;
+    ShowError(error.what());
+    return false;
+  }
+  if (result != 0) {
+    song.FileName = oldFileName;
+    song.Folder = oldFolder;
+    ShowError("Failed to save file!");
+    return false;
+  }
+  Stack.setClean();
+  UpdateCaption();
+  return true;
+}
+
+std::string TMainFormLogic::SaveDialogFileName() const {
+  return SaveDialogChoice.empty() ? FileNameFromSongName(SongPtr->Name) : SaveDialogChoice;
+}
+
+std::string TMainFormLogic::ExportDialogFileName() const {
+  return ExportDialogChoice.empty() ? FileNameFromSongName(SongPtr->Name) : ExportDialogChoice;
+}
+
+// --- Patterns and editing -------------------------------------------------------------------
+
+void TMainFormLogic::SetCurrentPattern(int index) {
+  const int count = SongPtr->PatternCount();
+  Current = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+  MoveStepHandler(count == 0 ? -1 : Current);
+}
+
+void TMainFormLogic::MoveStepHandler(int patternIndex) {
+  StepHandlerPattern = patternIndex;
+  View.StepHandlerMoved(patternIndex);
+}
+
+int TMainFormLogic::AppendPattern() {
+  TSong& song = *SongPtr;
+  const int before = song.PatternCount();
+  song.AddPattern();
+  if (song.PatternCount() == before) return -1;
+  const int index = song.PatternCount() - 1;
+  SetCurrentPattern(index);
+  TDrumPattern& pattern = *song.Patterns[index];
+  if (song.InstrumentCount() == 0) {
+    pattern.AddTrack(pattern.TrackCount);
+  } else {
+    const int tracks = std::min(song.InstrumentCount(), TDrumPattern::MaxTracks);
+    for (int i = 0; i < tracks; ++i) {
+      pattern.AddTrack(pattern.TrackCount);
+      pattern.Tracks[i]->Instrument = song.Instruments[i];
+    }
+  }
+  song.InsertSequenceEntry(song.SequenceLength, index, 1);
+  return index;
+}
+
+void TMainFormLogic::ToggleEditingMode() {
+  if (Locked) return;
+  SetEditingMode(!Editing);
+}
+
+void TMainFormLogic::SetEditingMode(bool on) {
+  if (Editing == on) return;
+  Editing = on;
+  View.EditingModeChanged(on);
+  UpdateCommands();
+}
+
+// --- Undo -----------------------------------------------------------------------------------
+
+void TMainFormLogic::Push(TSongCommand* command) {
+  Stack.push(command);
+}
+
+void TMainFormLogic::UndoEdit() {
+  if (Locked || SongPtr->Playing) return;
+  Stack.undo();
+}
+
+void TMainFormLogic::RedoEdit() {
+  if (Locked || SongPtr->Playing) return;
+  Stack.redo();
+}
+
+void TMainFormLogic::SongChangedOutsideUndo() {
+  Quiet = true;
+  Stack.clear();
+  Stack.resetClean();
+  Quiet = false;
+  UpdateCaption();
+}
+
+void TMainFormLogic::ClearUndo() {
+  Quiet = true;
+  Stack.clear();
+  Quiet = false;
+  UpdateCommands();
+}
+
+void TMainFormLogic::RefreshViews(unsigned views) {
+  if (views & TSongCommand::PatternList) View.RefreshPatternList();
+  if (views & TSongCommand::PatternGrid) View.RefreshPatternGrid();
+  if (views & TSongCommand::SongSequenceList) View.RefreshSongSequenceList();
+  if (views & TSongCommand::InstrumentList) View.RefreshInstrumentList();
+}
+
+void TMainFormLogic::RefreshAll() {
+  LastCaption = Caption();
+  View.CaptionChanged(LastCaption);
+  UpdateCommands();
+  RefreshViews(TSongCommand::PatternList | TSongCommand::PatternGrid |
+               TSongCommand::SongSequenceList | TSongCommand::InstrumentList);
+}
+
+void TMainFormLogic::AfterSongReplaced() {
+  RefreshAll();
+}
+
+void TMainFormLogic::UpdateCaption() {
+  const std::string caption = Caption();
+  if (caption != LastCaption) {
+    LastCaption = caption;
+    View.CaptionChanged(caption);
+  }
+  UpdateCommands();
+}
+
+TCommandEnabling::TInputs TMainFormLogic::EnablingInputs() const {
+  TCommandEnabling::TInputs inputs;
+  inputs.PlaybackLocked = Locked;
+  inputs.Modified = Modified();
+  inputs.EditingMode = Editing;
+  inputs.CanUndo = Stack.canUndo();
+  inputs.CanRedo = Stack.canRedo();
+  return inputs;
+}
+
+void TMainFormLogic::UpdateCommands() {
+  const TCommandEnabling::TInputs inputs = EnablingInputs();
+  if (inputs == Enabling.Inputs()) return;
+  const TCommandEnabling old = Enabling;
+  Enabling.Update(inputs);
+  for (int i = 0; i < CommandCount; ++i) {
+    const auto id = static_cast<TCommandId>(i);
+    if (Enabling.Enabled(id) != old.Enabled(id))
+      View.CommandEnabledChanged(id, Enabling.Enabled(id));
+  }
+}
+
+// --- Playback -------------------------------------------------------------------------------
+
+void TMainFormLogic::PlaySong(bool resume) {
+  SongPtr->PlaySong(resume);
+}
+
+void TMainFormLogic::PlayPattern(bool resume) {
+  if (SongPtr->PatternCount() > 0) SongPtr->PlayPattern(Current, resume);
+}
+
+void TMainFormLogic::Stop() {
+  SongPtr->Stop();
+}
+
+void TMainFormLogic::TogglePlayLooped() {
+  SongPtr->SetLooped(!SongPtr->Looped);
+}
+
+void TMainFormLogic::PlaybackStarted() {
+  if (Locked) return;
+  Locked = true;
+  EditingBeforePlayback = Editing;
+  SetEditingMode(false);
+  UpdateCommands();
+}
+
+void TMainFormLogic::PlaybackStopped() {
+  // A stop that arrives after playback started again belongs to the earlier run.
+  if (!Locked || SongPtr->Playing) return;
+  Locked = false;
+  UpdateCommands();
+  if (EditingBeforePlayback) SetEditingMode(true);
+}
+
+void TMainFormLogic::ApplyNumBackups(const SettingsType& settings) {
+  const int row = settings.SaveNumBackups;
+  if (row >= 0 && row < static_cast<int>(BackupsTable.size())) {
+    SongPtr->SetNumBackups(BackupsTable[row].Value);
+  }
+}
+
+void TMainFormLogic::ShowError(const std::string& text) {
+  TPrompt::Current().Ask(text, TPromptIcon::Error, TPromptButtons::Ok);
+}

@@ -1,0 +1,43 @@
+#include "app/panels/PatternPanel.h"
+
+#include <QGroupBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/panels/PanelStyle.h"
+
+TPatternPanel::TPatternPanel(QWidget* parent) : QFrame(parent) {
+  setObjectName("RX_PatternPanel");
+  StylePanel(*this);
+
+  PatternListGroup = new QGroupBox("Pattern list", this);
+  PatternListGroup->setObjectName("RX_PatternList_Group");
+  PatternListGroup->setGeometry(8, 8, ListGroupWidth, ListGroupHeight);
+  List = new QTableWidget(0, 0, PatternListGroup);
+  List->setObjectName("PatternList");
+  StyleStringGrid(*List);
+  auto* listLayout = new QVBoxLayout(PatternListGroup);
+  listLayout->setContentsMargins(4, 4, 4, 4);
+  listLayout->addWidget(List);
+
+  PatternPropertiesGroup = new QGroupBox("Pattern properties", this);
+  PatternPropertiesGroup->setObjectName("RX_PatternProperties_Group");
+  PatternPropertiesGroup->setGeometry(PatternListGroup->geometry().right() + 1 + 8, 8,
+                                      PropertiesGroupWidth, PropertiesGroupHeight);
+
+  // Stands where the pattern grid goes, so the layout around it is already the real one.
+  auto* grid = new QFrame(this);
+  grid->setObjectName("PatternGrid");
+  grid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  grid->setBackgroundRole(QPalette::Base);
+  grid->setAutoFillBackground(true);
+  Grid = grid;
+}
+
+void TPatternPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  PatternListGroup->move(8, 8);
+  PatternPropertiesGroup->move(PatternListGroup->geometry().right() + 1 + 8, 8);
+  Grid->setGeometry(8, PatternListGroup->geometry().bottom() + 1 + 8, width() - 16,
+                    height() - PatternListGroup->height() - 24);
+}
