@@ -98,14 +98,13 @@ QString TExportLogWindow::Text() const {
   return LogText->toPlainText();
 }
 
-int TExportLogWindow::Run(const std::function<int()>& work,
-                          const std::function<void()>& onFailure) {
+int TExportLogWindow::Run(const std::function<int()>& work) {
   Working = true;
   Result = -1;
   // Installed before the worker starts and removed after it ended: the worker's questions
   // reach the prompt the UI thread had.
   TUiThreadPrompt uiPrompt;
-  std::thread worker([this, &work, &onFailure] {
+  std::thread worker([this, &work] {
     int result = -1;
     try {
       result = work();
@@ -116,22 +115,21 @@ int TExportLogWindow::Run(const std::function<int()>& work,
     }
     // The last thing the worker does: after this post it touches nothing of the window.
     QMetaObject::invokeMethod(
-        this, [this, result, &onFailure] { Finish(result, onFailure); }, Qt::QueuedConnection);
+        this, [this, result] { Finish(result); }, Qt::QueuedConnection);
   });
   exec();
   worker.join();
   return Result;
 }
 
-void TExportLogWindow::Finish(int result, const std::function<void()>& onFailure) {
+void TExportLogWindow::Finish(int result) {
   Result = result;
   Working = false;
   if (result == 0) {
     QTimer::singleShot(LingerMs, this, &QDialog::accept);
-    return;
+  } else {
+    reject();
   }
-  if (onFailure) onFailure();
-  accept();
 }
 
 void TExportLogWindow::closeEvent(QCloseEvent* event) {

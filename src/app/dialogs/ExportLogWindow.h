@@ -32,9 +32,9 @@ class TExportLogWindow : public QDialog, public TExportLog {
   // Shows the window modally and runs `work` on a worker thread; returns its result (-1 when
   // it throws). Questions the work asks through TPrompt::Current() are answered on the UI
   // thread. After a result of 0 the window closes LingerMs later (a timer: the UI keeps
-  // running); after any other result `onFailure` runs on the UI thread while the log is still
-  // up, and the window closes once it returns.
-  int Run(const std::function<int()>& work, const std::function<void()>& onFailure);
+  // running); after any other result it returns at once, the window hidden, for the caller to
+  // show it again while the failure is reported.
+  int Run(const std::function<int()>& work);
 
   // TExportLog, from any thread. Run() has shown the window before the work starts and closes
   // it after, so Open and Close have nothing to do.
@@ -58,7 +58,7 @@ class TExportLogWindow : public QDialog, public TExportLog {
  private:
   // Runs `update` on the UI thread: now when called there, else posted.
   void OnUi(std::function<void()> update);
-  void Finish(int result, const std::function<void()>& onFailure);
+  void Finish(int result);
 
   QPlainTextEdit* LogText;
   QProgressBar* Progress;

@@ -3,23 +3,19 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "app/dialogs/DialogTile.h"
+#include "app/window/WindowLook.h"
 
-TTiledDialog::TTiledDialog(QWidget* parent) : QDialog(parent), Tile(DialogTile()) {
+TTiledDialog::TTiledDialog(QWidget* parent)
+    : QDialog(parent), Tile(BackgroundTile(BackgroundTileKind::Bottom)) {
   if (parent != nullptr) setFont(parent->window()->font());
   // The bitmap covers the whole dialog: nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent, !Tile.isNull());
 }
 
 void TTiledDialog::RenewBackground() {
-  if (Tile.isNull() || size().isEmpty()) {
-    BackgroundBitmap = QPixmap();
-    return;
-  }
-  BackgroundBitmap = QPixmap(size());
-  QPainter painter(&BackgroundBitmap);
-  for (int y = 0; y < height(); y += Tile.height())
-    for (int x = 0; x < width(); x += Tile.width()) painter.drawPixmap(x, y, Tile);
+  BackgroundBitmap = Tile.isNull() || size().isEmpty()
+                         ? QPixmap()
+                         : TiledPixmap(size(), devicePixelRatioF(), Tile);
 }
 
 void TTiledDialog::resizeEvent(QResizeEvent* event) {

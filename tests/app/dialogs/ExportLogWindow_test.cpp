@@ -15,7 +15,7 @@
 
 #include "DialogsFixture.h"
 #include "app/dialogs/ExportLogWindow.h"
-#include "app/dialogs/ExportWithLog.h"
+#include "app/dialogs/LogWindowExportRunner.h"
 #include "model/Song.h"
 
 using namespace dialogs_test;
@@ -47,17 +47,15 @@ TEST(ExportLogWindowTest, LinesShowWhileTheWorkRuns) {
   });
   watch.start(1);
 
-  const int result = log.Run(
-      [&] {
-        log.AddLine("first line");
-        log.AppendToLast(" OK");
-        QElapsedTimer clock;
-        clock.start();
-        while (!firstShown && clock.elapsed() < 10000) QThread::msleep(1);
-        log.AddLine("second line");
-        return firstShown ? 0 : 1;
-      },
-      [] {});
+  const int result = log.Run([&] {
+    log.AddLine("first line");
+    log.AppendToLast(" OK");
+    QElapsedTimer clock;
+    clock.start();
+    while (!firstShown && clock.elapsed() < 10000) QThread::msleep(1);
+    log.AddLine("second line");
+    return firstShown ? 0 : 1;
+  });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(wasModal);
   EXPECT_TRUE(keptOpen);
@@ -79,11 +77,8 @@ TEST(ExportLogWindowTest, LooksLikeAConsole) {
 // A work that throws fails like an export that failed, with the reason in the log.
 TEST(ExportLogWindowTest, AThrowingWorkIsAFailureShownInTheLog) {
   TExportLogWindow log;
-  QString shownAtFailure;
-  const int result = log.Run([]() -> int { throw std::runtime_error("disk on fire"); },
-                             [&] { shownAtFailure = log.Text(); });
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(shownAtFailure, "Export stopped: disk on fire");
+  EXPECT_EQ(log.Run([]() -> int { throw std::runtime_error("disk on fire"); }), -1);
+  EXPECT_EQ(log.Text(), "Export stopped: disk on fire");
 }
 
 // A real export of a two-pass song into a file that exists: the overwrite question stops the
@@ -122,10 +117,16 @@ class ExportWithLogTest : public ::testing::Test {
     return seen;
   }
 
+  int Export() {
+    TExportRunner::TRequest request;
+    request.FileName = Out;
+    return Runner.Export(Song, request);
+  }
+
   QTemporaryDir Folder;
   std::string Sample, Out;
   TSong Song;
-  SettingsType Settings;
+  TLogWindowExportRunner Runner{nullptr};
 };
 
 TEST_F(ExportWithLogTest, TheLogShowsEachStepBeforeTheExportEnds) {
@@ -149,7 +150,7 @@ TEST_F(ExportWithLogTest, TheLogShowsEachStepBeforeTheExportEnds) {
   });
   watch.start(5);
 
-  ASSERT_EQ(RunExportWithLog(nullptr, Song, Out, Settings), 0);
+  ASSERT_EQ(Export(), 0);
   const qint64 lingered = sinceLastLine.elapsed();
 
   ASSERT_EQ(asked, std::vector<std::string>{"File " + Out +
@@ -169,30 +170,55 @@ TEST_F(ExportWithLogTest, TheLogShowsEachStepBeforeTheExportEnds) {
   EXPECT_NE(Content(Out), "old");
 }
 
-// Declining the overwrite fails the export: the error box comes up while the log still shows
-// why, and the old file is kept.
-TEST_F(ExportWithLogTest, AFailureIsReportedWhileTheLogIsUp) {
+// Declining the overwrite fails the export. The log stays up, showing why, until the failure
+// the command reports next has been answered; the old file is kept.
+TEST_F(ExportWithLogTest, AfterAFailureTheLogStaysUpUntilTheErrorIsAnswered) {
   std::vector<std::string> asked;
-  TSeen atError;
-  TCallbackPrompt prompt([&](const std::string& text, TPromptIcon icon, TPromptButtons buttons) {
+  bool logUpAtError = false;
+  TCallbackPrompt prompt([&](const std::string& text, TPromptIcon icon, TPromptButtons) {
     asked.push_back(text);
-    if (icon == TPromptIcon::Error) {
-      EXPECT_EQ(buttons, TPromptButtons::Ok);
-      atError = Look();
-      return TPromptAnswer::Ok;
-    }
+    if (icon == TPromptIcon::Error) logUpAtError = Runner.LastLog()->isVisible();
     return TPromptAnswer::No;
   });
-  QElapsedTimer clock;
-  clock.start();
-  EXPECT_EQ(RunExportWithLog(nullptr, Song, Out, Settings), -1);
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], "Failed to export song!");
-  EXPECT_TRUE(atError.LogUp);
-  EXPECT_TRUE(atError.Text.endsWith("Encoding audio file...\nExport to WAV file failed!"))
-      << atError.Text.toStdString();
+  EXPECT_EQ(Export(), -1);
+  TExportLogWindow* log = Runner.LastLog();
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_FALSE(log->isModal());  // the error box takes the input, the log is there to be read
+  EXPECT_TRUE(log->Text().endsWith("Encoding audio file...\nExport to WAV file failed!"))
+      << log->Text().toStdString();
   EXPECT_EQ(Content(Out), "old");
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // What the Export command does next.
+  TPrompt::Current().Ask("Failed to export song!", TPromptIcon::Error, TPromptButtons::Ok);
+  EXPECT_TRUE(logUpAtError);
+  EXPECT_FALSE(log->isVisible());
+  // Only that one answer closes the log: later questions go straight to the prompt again.
+  EXPECT_EQ(&TPrompt::Current(), &prompt);
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+// A failed export's log that nobody asked about goes with the next export or the runner, and
+// the prompt it watched through is handed back.
+TEST_F(ExportWithLogTest, AnUnansweredFailureLogGoesWithTheRunner) {
+  TCallbackPrompt prompt([&](const std::string&, TPromptIcon, TPromptButtons buttons) {
+    return TPrompt::SafeAnswer(buttons);
+  });
+  {
+    TLogWindowExportRunner runner(nullptr);
+    TExportRunner::TRequest request;
+    request.FileName = Out;
+    EXPECT_EQ(runner.Export(Song, request), -1);
+    const QPointer<TExportLogWindow> first = runner.LastLog();
+    ASSERT_TRUE(first && first->isVisible());
+    EXPECT_NE(&TPrompt::Current(), &prompt);
+
+    EXPECT_EQ(runner.Export(Song, request), -1);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(runner.LastLog()->isVisible());
+  }
+  EXPECT_EQ(&TPrompt::Current(), &prompt);
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
 
 TEST_F(ExportWithLogTest, ABusyOrPlayingSongIsRefusedWithoutAWindow) {
@@ -202,12 +228,13 @@ TEST_F(ExportWithLogTest, ABusyOrPlayingSongIsRefusedWithoutAWindow) {
     return TPrompt::SafeAnswer(buttons);
   });
   Song.FileBusy = true;
-  EXPECT_EQ(RunExportWithLog(nullptr, Song, Out, Settings), -1);
+  EXPECT_EQ(Export(), -1);
   Song.FileBusy = false;
   Song.Playing = true;
-  EXPECT_EQ(RunExportWithLog(nullptr, Song, Out, Settings), -1);
+  EXPECT_EQ(Export(), -1);
   Song.Playing = false;
   EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Runner.LastLog(), nullptr);
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
   EXPECT_EQ(Content(Out), "old");
 }

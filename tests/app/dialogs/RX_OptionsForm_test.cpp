@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/dialogs/RX_OptionsForm.h"
+#include "app/window/WindowLook.h"
 #include "settings/ChoiceTables.h"
 #include "settings/SettingsFixture.h"
 
@@ -191,6 +192,31 @@ TEST_F(OptionsFormTest, TakesTheMainWindowsFont) {
   main.setFont(font);
   TRX_OptionsForm form(&main);
   EXPECT_EQ(form.font(), main.font());
+}
+
+}  // namespace
+
+namespace {
+
+// Behind its controls a dialog shows one bitmap of its own size, tiled with the background
+// tile from the top-left corner, at the screen's pixel ratio.
+TEST_F(OptionsFormTest, PaintsTheTiledBackgroundOfItsSize) {
+  QWidget main;
+  TRX_OptionsForm form(&main);
+  form.show();
+  const QPixmap& background = form.Background();
+  ASSERT_FALSE(background.isNull());
+  EXPECT_EQ(background.deviceIndependentSize().toSize(), form.size());
+  EXPECT_EQ(background.devicePixelRatio(), form.devicePixelRatioF());
+
+  const QImage tile = BackgroundTile(BackgroundTileKind::Bottom).toImage();
+  const QImage shown = form.grab().toImage();
+  // The margin left of the page control is bare background; (300, 2) lies a tile to the right.
+  for (const QPoint at : {QPoint(2, 2), QPoint(3, 200), QPoint(300, 2)}) {
+    const QPoint inTile(at.x() % tile.width(), at.y() % tile.height());
+    EXPECT_EQ(shown.pixelColor(at * form.devicePixelRatioF()), tile.pixelColor(inTile))
+        << at.x() << "," << at.y();
+  }
 }
 
 }  // namespace

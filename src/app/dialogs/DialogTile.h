@@ -1,6 +1,0 @@
-#pragma once
-
-#include <QPixmap>
-
-// The tile the dialogs and the window's lower part are painted with (bitmap resource 1).
-QPixmap DialogTile();
