@@ -29,6 +29,9 @@ class TMessageBoxPrompt : public TPrompt {
 
   TPromptAnswer Ask(const std::string& text, TPromptIcon icon, TPromptButtons buttons) override;
 
+  // The prompt exists before the main window (start-up may have to report a failure), which
+  // becomes the boxes' owner once it is made.
+  void SetParent(QWidget* parent) { Parent = parent; }
   void SetResponder(TResponder responder) { Responder = std::move(responder); }
 
   // The box Ask shows, not yet shown.

@@ -117,6 +117,24 @@ TEST(MessageBoxPromptTest, ScriptedButtonsGiveTheirAnswers) {
   }
 }
 
+// With no modal window up a box belongs to the main window, which may be named after start-up.
+TEST(MessageBoxPromptTest, BoxesBelongToTheMainWindowWhenNothingIsModal) {
+  ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+  TMessageBoxPrompt prompt;
+  QWidget unset;
+  QWidget* owner = &unset;
+  prompt.SetResponder([&](QMessageBox& box) {
+    owner = box.parentWidget();
+    return QMessageBox::Ok;
+  });
+  prompt.Ask("No sound", TPromptIcon::Error, TPromptButtons::Ok);
+  EXPECT_EQ(owner, nullptr);
+  QWidget main;
+  prompt.SetParent(&main);
+  prompt.Ask("No sound", TPromptIcon::Error, TPromptButtons::Ok);
+  EXPECT_EQ(owner, &main);
+}
+
 // A question from a worker thread is shown by the UI thread, over the window that is modal.
 TEST(MessageBoxPromptTest, QuestionsFromOtherThreadsAreAskedOnTheUiThread) {
   QWidget main;
