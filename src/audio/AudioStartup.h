@@ -6,9 +6,14 @@
 // mixes everything in software, so it stays false; it is kept for code that asks.
 extern bool HardwareMixing;
 
-// Opens the audio output named by the environment (RUXBEAT_AUDIO_DEVICE). On failure shows
-// the error through the current prompt and returns false; the caller then ends the program.
+// Opens the audio output: the one named by the environment variable RUXBEAT_AUDIO_DEVICE when
+// it is set (see TAudioEngine for its forms), else the one stored in the settings under
+// "OutputDevice" (empty: the system's default). A stored device that is no longer there gives
+// way to the default. On failure shows the error through the current prompt (with a hint when
+// no device has the name asked for) and returns false; the caller then ends the program.
+// Prints nothing when it succeeds.
 bool InitAudio();
 
-// Shows `text`, a line break and the engine's last error code of this thread in an error box.
-void ShowAudioError(const std::string& text);
+// Shows `text`, a line break and the engine's last error code of this thread in an error box,
+// then `hint` on a line of its own when there is one.
+void ShowAudioError(const std::string& text, const std::string& hint = {});

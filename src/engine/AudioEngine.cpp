@@ -1,6 +1,10 @@
 #include "engine/AudioEngine.h"
 
 #include <portaudio.h>
+#if __has_include(<pa_linux_alsa.h>)
+#include <pa_linux_alsa.h>
+#define RUXBEAT_HAVE_PA_ALSA 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/DeviceClock.h"
+#include "engine/OutputDeviceMatch.h"
+#include "engine/OutputDevices.h"
+#include "engine/PortAudioSession.h"
 #include "engine/SampleData.h"
 #include "engine/SampleDecoder.h"
 #include "engine/VoiceMixer.h"
@@ -27,9 +35,12 @@ constexpr int NullBlockFrames = 256;
 // Their constant latency: a voice scheduled for "now" lands 2048 frames (46 ms) later, which
 // leaves a late timer tick about 40 ms before its frame has been mixed already.
 constexpr TFrame NullLatencyFrames = 2048;
-// PortAudio callback block, and the safety margin added to the device's own latency.
+// PortAudio callback block.
 constexpr int DeviceBlockFrames = 256;
-constexpr TFrame DeviceMarginFrames = 512;
+// The device's buffer at least: 40 ms of a busy machine do not starve it.
+constexpr double DeviceBufferSeconds = 0.040;
+// How long opening a real output waits for it to pull blocks steadily (see TDeviceClock).
+constexpr auto LongestSettling = std::chrono::seconds(2);
 
 // Channel handles: the voice slot in the low bits, a generation counter above it, so a handle
 // of a voice that has ended never reaches the slot's next voice.
@@ -38,6 +49,10 @@ static_assert((1 << SlotBits) == TVoiceMixer::PoolSize);
 constexpr std::uint32_t SlotMask = (1u << SlotBits) - 1;
 constexpr std::uint32_t MaxGeneration = (1u << (32 - SlotBits)) - 1;
 
+// A voice reserved by another thread is between its get-channel and its play; it is taken
+// back only once it has been left unplayed this long (its thread gave up on it).
+constexpr auto AbandonedAfter = std::chrono::seconds(1);
+
 enum class TDeviceKind { None, Null, Capture, PortAudio };
 enum class TSlotState : std::uint8_t { Free, Reserved, Playing };
 
@@ -45,6 +60,10 @@ struct TSlot {
   TSlotState State = TSlotState::Free;
   std::uint32_t Generation = 1;
   TSampleHandle Sample = 0;
+  // Who reserved the voice and when: only its own thread's next request, or anyone's once it
+  // has lain unplayed for a while, may take it back.
+  std::thread::id Owner;
+  TClockTime ReservedAt{};
   // Keeps the audio alive while the mixer reads it, even after the sample was freed.
   std::shared_ptr<const TSampleData> Data;
   float Volume = 1.0f;
@@ -55,10 +74,6 @@ struct TSampleEntry {
   int MaxVoices = 32;
   int Voices = 0;  // slots reserved or playing
 };
-
-double SteadySeconds(TClockTime time) {
-  return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
 
 bool Fail(TAudioError error) {
   SetAudioError(error);
@@ -92,12 +107,11 @@ struct TAudioEngine::TImpl {
   std::unique_ptr<TWavWriter> Capture;
   bool CaptureFailed = false;  // written by the device thread, read after it has ended
 
-  // PortAudio: the output frame at the DAC at stream time s is s x Rate + FrameOffset, kept
-  // up to date (smoothed) by the callback; PaClockOffset turns steady seconds into stream time.
+  // PortAudio: the callback tells the device clock when each block is pulled; it maps the
+  // due times of voices to frames.
+  std::unique_ptr<TPortAudioSession> Session;
   PaStream* Stream = nullptr;
-  double PaClockOffset = 0.0;
-  std::atomic<double> FrameOffset{0.0};
-  std::atomic<bool> AnchorSet{false};
+  std::unique_ptr<TDeviceClock> Clock;
 
   std::unordered_map<TSampleHandle, TSampleEntry> Samples;
   TSampleHandle NextSample = 1;
@@ -145,6 +159,7 @@ struct TAudioEngine::TImpl {
     s.Sample = 0;
     s.Data.reset();
     s.Volume = 1.0f;
+    s.Owner = {};
     s.Generation = s.Generation >= MaxGeneration ? 1 : s.Generation + 1;
     FreeSlots.push_back(slot);
   }
@@ -165,10 +180,17 @@ struct TAudioEngine::TImpl {
   }
 
   // Releases reserved voices that were never played: of one sample, or of all (sample 0).
-  void ReleaseReserved(TSampleHandle sample) {
+  // With `forRequest`, only those that the calling thread reserved itself (a thread asking
+  // again has given up on its earlier voice) or that have been abandoned: another thread's
+  // fresh reservation is about to be played, and taking it would silence that hit.
+  void ReleaseReserved(TSampleHandle sample, bool forRequest) {
+    const std::thread::id self = std::this_thread::get_id();
+    const TClockTime now = forRequest ? TClock::now() : TClockTime{};
     for (std::size_t i = 0; i < ReservedSlots.size();) {
       const int slot = ReservedSlots[i];
-      if (sample == 0 || Slots[static_cast<std::size_t>(slot)].Sample == sample) {
+      const TSlot& s = Slots[static_cast<std::size_t>(slot)];
+      const bool ours = !forRequest || s.Owner == self || now - s.ReservedAt >= AbandonedAfter;
+      if ((sample == 0 || s.Sample == sample) && ours) {
         ReservedSlots[i] = ReservedSlots.back();
         ReservedSlots.pop_back();
         ReleaseSlot(slot);
@@ -205,11 +227,8 @@ struct TAudioEngine::TImpl {
         const double seconds = std::chrono::duration<double>(time - StartTime).count();
         return std::llround(seconds * Rate) + Latency;
       }
-      case TDeviceKind::PortAudio: {
-        const double streamTime = SteadySeconds(time) + PaClockOffset;
-        const double atDac = streamTime * Rate + FrameOffset.load(std::memory_order_relaxed);
-        return std::llround(atDac) + Latency;
-      }
+      case TDeviceKind::PortAudio:
+        return std::llround(Clock->FrameAt(time));
     }
     return 0;
   }
@@ -229,66 +248,80 @@ struct TAudioEngine::TImpl {
   }
 
   static int PortAudioCallback(const void*, void* output, unsigned long frames,
-                               const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags,
-                               void* user) {
+                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
     auto* impl = static_cast<TImpl*>(user);
-    const TFrame first = impl->Mixer->MixedFrames();
+    // The moment of the pull, before mixing: the mixing time is ours, not the device's.
+    impl->Clock->BlockPulled(TClock::now(), impl->Mixer->MixedFrames());
     impl->Mixer->Mix(static_cast<float*>(output), static_cast<int>(frames));
-    if (time && time->outputBufferDacTime > 0.0) {
-      const double measured = static_cast<double>(first) - time->outputBufferDacTime * impl->Rate;
-      if (!impl->AnchorSet.load(std::memory_order_relaxed)) {
-        impl->FrameOffset.store(measured, std::memory_order_relaxed);
-        impl->AnchorSet.store(true, std::memory_order_relaxed);
-      } else {
-        // The reported DAC time jitters from block to block; follow it slowly.
-        const double old = impl->FrameOffset.load(std::memory_order_relaxed);
-        impl->FrameOffset.store(old + 0.02 * (measured - old), std::memory_order_relaxed);
-      }
-    }
     return paContinue;
   }
 
-  TAudioError OpenPortAudio() {
-    if (Pa_Initialize() != paNoError) return TAudioError::Driver;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  // Opens the system's default output (empty `deviceSpec`) or the device it names.
+  TAudioError OpenPortAudio(const std::string& deviceSpec) {
+    Session = std::make_unique<TPortAudioSession>();
+    if (!Session->Started()) {
+      Session.reset();
+      return TAudioError::Driver;
+    }
+    PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    if (!deviceSpec.empty()) {
+      const TOutputDeviceMatch match = MatchOutputDevice(ListOutputDevices(), deviceSpec);
+      if (match.Result != TOutputDeviceMatch::TResult::Found) {
+        Session.reset();
+        return TAudioError::Device;
+      }
+      device = match.Index;
+    }
     const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
     if (!info || info->maxOutputChannels < 1) {
-      Pa_Terminate();
+      Session.reset();
       return TAudioError::Driver;
     }
     PaStreamParameters params{};
     params.device = device;
     params.channelCount = std::min(DefaultChannels, info->maxOutputChannels);
     params.sampleFormat = paFloat32;
-    params.suggestedLatency = info->defaultLowOutputLatency;
+    // Every voice is scheduled ahead, so a deeper buffer costs nothing but a little latency,
+    // and it keeps a busy machine from starving the device (each underrun would shift every
+    // later hit).
+    params.suggestedLatency = std::max(info->defaultLowOutputLatency, DeviceBufferSeconds);
     OutChannels = params.channelCount;
     Mixer = std::make_unique<TVoiceMixer>(OutChannels);
-    AnchorSet.store(false);
+    Clock = std::make_unique<TDeviceClock>(Rate);
 
     PaError error = Pa_OpenStream(&Stream, nullptr, &params, Rate, DeviceBlockFrames, paNoFlag,
                                   &TImpl::PortAudioCallback, this);
     if (error != paNoError) {
       Stream = nullptr;
       Mixer.reset();
-      Pa_Terminate();
+      Clock.reset();
+      Session.reset();
       return error == paInvalidSampleRate ? TAudioError::Format : TAudioError::Driver;
     }
+    // ALSA runs the callback at real-time priority when we ask (and may): it is never locked
+    // out by a busy machine.
+#ifdef RUXBEAT_HAVE_PA_ALSA
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+    if (api && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(Stream, 1);
+#endif
     const PaStreamInfo* streamInfo = Pa_GetStreamInfo(Stream);
     const double outputLatency = streamInfo ? streamInfo->outputLatency : 0.0;
-    const double streamNow = Pa_GetStreamTime(Stream);
-    PaClockOffset = streamNow - SteadySeconds(TClock::now());
-    // Until the first callback says better: frame 0 reaches the DAC one latency from now.
-    FrameOffset.store(-(streamNow + outputLatency) * Rate);
-    Latency = static_cast<TFrame>(std::ceil(outputLatency * Rate)) + DeviceBlockFrames +
-              DeviceMarginFrames;
+    Latency = Clock->Lead() + static_cast<TFrame>(std::ceil(outputLatency * Rate));
+    Clock->Start(TClock::now());
     error = Pa_StartStream(Stream);
     if (error != paNoError) {
       Pa_CloseStream(Stream);
       Stream = nullptr;
       Mixer.reset();
-      Pa_Terminate();
+      Clock.reset();
+      Session.reset();
       return TAudioError::Start;
     }
+    // A sound server prefills and starts up for a while; voices scheduled before the device
+    // pulls steadily would be placed on a guess. Opening waits the tenth of a second or so.
+    const auto giveUp = TClock::now() + LongestSettling;
+    while (!Clock->Anchored() && TClock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Kind = TDeviceKind::PortAudio;
     return TAudioError::Ok;
   }
@@ -316,7 +349,8 @@ struct TAudioEngine::TImpl {
       Pa_StopStream(Stream);
       Pa_CloseStream(Stream);
       Stream = nullptr;
-      Pa_Terminate();
+      Clock.reset();
+      Session.reset();
     } else if (Kind != TDeviceKind::None) {
       StopThread.store(true, std::memory_order_release);
       if (Thread.joinable()) Thread.join();
@@ -324,7 +358,7 @@ struct TAudioEngine::TImpl {
       Capture.reset();
     }
     // Nothing mixes any more: every voice is over.
-    ReleaseReserved(0);
+    ReleaseReserved(0, false);
     for (int slot : PlayingSlots) ReleaseSlot(slot);
     PlayingSlots.clear();
     Mixer.reset();
@@ -374,13 +408,13 @@ bool TAudioEngine::Init(const std::string& deviceSpec, int sampleRate) {
   Impl->OutChannels = DefaultChannels;
   TAudioError result;
   if (deviceSpec.empty()) {
-    result = Impl->OpenPortAudio();
+    result = Impl->OpenPortAudio({});
   } else if (deviceSpec == "null") {
     result = Impl->OpenNull({});
   } else if (deviceSpec.rfind(capturePrefix, 0) == 0 && deviceSpec.size() > capturePrefix.size()) {
     result = Impl->OpenNull(deviceSpec.substr(capturePrefix.size()));
   } else {
-    result = TAudioError::Driver;
+    result = Impl->OpenPortAudio(deviceSpec);
   }
   if (result != TAudioError::Ok) {
     Impl->Kind = TDeviceKind::None;
@@ -466,7 +500,7 @@ bool TAudioEngine::SampleFree(TSampleHandle sample) {
   Impl->Reclaim();
   auto entry = Impl->Samples.find(sample);
   if (entry == Impl->Samples.end()) return Fail(TAudioError::Handle);
-  Impl->ReleaseReserved(sample);
+  Impl->ReleaseReserved(sample, false);
   // Its sounding voices stop; their slots keep the data alive until the mixer lets go.
   for (int slot : Impl->PlayingSlots)
     if (Impl->Slots[static_cast<std::size_t>(slot)].Sample == sample) Impl->Mixer->Stop(slot);
@@ -511,8 +545,8 @@ TChannelHandle TAudioEngine::SampleGetChannel(TSampleHandle sample) {
   Impl->Reclaim();
   TSampleEntry& e = entry->second;
   // Voices reserved and never played give way before a request is refused.
-  if (e.Voices >= e.MaxVoices) Impl->ReleaseReserved(sample);
-  if (Impl->FreeSlots.empty()) Impl->ReleaseReserved(0);
+  if (e.Voices >= e.MaxVoices) Impl->ReleaseReserved(sample, true);
+  if (Impl->FreeSlots.empty()) Impl->ReleaseReserved(0, true);
   if (e.Voices >= e.MaxVoices || Impl->FreeSlots.empty()) {
     SetAudioError(TAudioError::NoChannel);
     return 0;
@@ -524,6 +558,8 @@ TChannelHandle TAudioEngine::SampleGetChannel(TSampleHandle sample) {
   s.Sample = sample;
   s.Data = e.Data;
   s.Volume = 1.0f;
+  s.Owner = std::this_thread::get_id();
+  s.ReservedAt = TClock::now();
   ++e.Voices;
   Impl->ReservedSlots.push_back(slot);
   SetAudioError(TAudioError::Ok);

@@ -17,6 +17,12 @@ class TSampleData;
 //   "null"        no sound; the mixer still runs on a real-time clock as a device would pull it
 //   "capture:PATH" like "null", and every block the device would play is written to the WAV
 //                 file PATH (closed by Free)
+//   anything else a PortAudio output: an index, an exact name or a unique part of a name from
+//                 ListOutputDevices() (engine/OutputDevices.h); no such device fails with
+//                 TAudioError::Device
+//
+// On a PortAudio output, voices scheduled by time land on a straight line of frames from the
+// moment Init returns (it waits until the device pulls steadily): see TDeviceClock.
 //
 // Samples can be loaded without an open output (they are then decoded for 44100 Hz stereo), so
 // tools that only read songs need no device.
@@ -56,7 +62,10 @@ class TAudioEngine {
 
   // Reserves a voice of a sample. 0 with NoChannel when the sample already sounds its
   // maximum number of times. A reserved voice that is never played is released when a
-  // further voice of the sample would otherwise be refused, or when the sample is freed.
+  // further voice of the sample would otherwise be refused and the request comes from the
+  // thread that reserved it, or from any thread once it has lain unplayed for a second; and
+  // when the sample is freed. So a voice between another thread's get-channel and play (a
+  // hit of the playing song while a preview sounds) is never taken from it.
   // Freeing a sample stops its voices.
   TChannelHandle SampleGetChannel(TSampleHandle sample);
   bool ChannelSetVolume(TChannelHandle channel, float volume);

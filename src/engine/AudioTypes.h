@@ -17,6 +17,7 @@ enum class TAudioError : int {
   AlreadyInit = 14,  // the output is already open
   NoChannel = 18,    // no free voice: the sample already sounds its maximum number of times
   Illegal = 20,      // an illegal parameter
+  Device = 23,       // no output device has that name or index
   FileFormat = 41,   // the file is not audio, or is damaged
   Create = 37,       // a file could not be created or written
   Unknown = -1,

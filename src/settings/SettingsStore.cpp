@@ -85,7 +85,7 @@ std::optional<int> StoredInteger(const QVariant& value) {
   return static_cast<int>(number);
 }
 
-void WriteValue(const std::string& name, int value) {
+void WriteValue(const std::string& name, const QVariant& value) {
   auto store = OpenStore(true);
   if (!store) return;
   store->setValue(QString::fromStdString(name), value);
@@ -113,6 +113,17 @@ void WriteRegInteger(const std::string& name, int value) {
 
 void WriteRegBool(const std::string& name, bool value) {
   WriteValue(name, value ? 1 : 0);
+}
+
+std::string ReadRegString(const std::string& name, const std::string& defaultValue) {
+  const auto store = OpenStore(false);
+  if (!store) return defaultValue;
+  const QVariant value = store->value(QString::fromStdString(name));
+  return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+void WriteRegString(const std::string& name, const std::string& value) {
+  WriteValue(name, QString::fromStdString(value));
 }
 
 std::string SettingsFileName() {
@@ -152,6 +163,7 @@ void LoadSettings() {
       ReadRegBool("UpdatePatternPlayPosCursor", defaults.UpdatePatternPlayPosCursor);
   s.UseFancyGraphics = ReadRegBool("UseFancyGraphics", defaults.UseFancyGraphics);
   s.SaveNumBackups = ReadRegInteger("SaveNumBackups", defaults.SaveNumBackups);
+  s.OutputDevice = ReadRegString("OutputDevice", defaults.OutputDevice);
   Settings = ClampedSettings(s);
 }
 
@@ -170,4 +182,5 @@ void SaveSettings() {
   WriteRegBool("UpdatePatternPlayPosCursor", s.UpdatePatternPlayPosCursor);
   WriteRegBool("UseFancyGraphics", s.UseFancyGraphics);
   WriteRegInteger("SaveNumBackups", s.SaveNumBackups);
+  WriteRegString("OutputDevice", s.OutputDevice);
 }

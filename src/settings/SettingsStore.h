@@ -29,6 +29,9 @@ int ReadRegInteger(const std::string& name, int defaultValue);
 bool ReadRegBool(const std::string& name, bool defaultValue);
 void WriteRegInteger(const std::string& name, int value);
 void WriteRegBool(const std::string& name, bool value);
+// Texts: a read does not create the store; a missing value reads as the default.
+std::string ReadRegString(const std::string& name, const std::string& defaultValue);
+void WriteRegString(const std::string& name, const std::string& value);
 
 // The INI file of the store, or an empty string when the store is the Windows registry.
 std::string SettingsFileName();

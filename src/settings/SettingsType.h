@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The work area assumed when no screen is known (no GUI application, or no screen attached).
 inline constexpr int FallbackWorkAreaWidth = 1920;
 inline constexpr int FallbackWorkAreaHeight = 1080;
@@ -30,6 +32,9 @@ struct SettingsType {
   bool UpdatePatternPlayPosCursor = true;
   bool UseFancyGraphics = true;
   int SaveNumBackups = 5;  // the row "5"
+  // The audio output opened at start-up: a name or index of a device from the output list;
+  // empty for the system's default.
+  std::string OutputDevice;
 
   bool operator==(const SettingsType&) const = default;
 };

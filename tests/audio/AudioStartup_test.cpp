@@ -2,19 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 
 #include "audio/ScriptedPrompt.h"
 #include "engine/AudioEngine.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
+// Each test has a settings store of its own.
 class AudioStartupTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(ConfigDir.isValid());
+    ::setenv("RUXBEAT_CONFIG_DIR", ConfigDir.path().toLocal8Bit().constData(), 1);
+  }
   void TearDown() override {
     TAudioEngine::Instance().Free();
     ::setenv("RUXBEAT_AUDIO_DEVICE", "null", 1);
+    ::unsetenv("RUXBEAT_CONFIG_DIR");
   }
+  QTemporaryDir ConfigDir;
 };
 
 TEST_F(AudioStartupTest, OpensTheOutputNamedByTheEnvironment) {
@@ -35,7 +45,8 @@ TEST_F(AudioStartupTest, FailureShowsTheErrorWithItsCode) {
   const TCase cases[] = {
       {"null", true, 14},                                       // the output is already open
       {"capture:/nonexistent-ruxbeat-dir/out.wav", false, 37},  // the file cannot be created
-      {"no-such-device", false, 3},                             // no such driver
+      {"no-such-device", false, 23},                            // no device of that name
+      {"9999", false, 23},                                      // no device of that index
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Device);
@@ -47,12 +58,52 @@ TEST_F(AudioStartupTest, FailureShowsTheErrorWithItsCode) {
     EXPECT_FALSE(InitAudio());
     const auto questions = prompt.Questions();
     ASSERT_EQ(1u, questions.size());
-    EXPECT_EQ(
-        "Failed to initialize audio engine!\r\n( Error code: " + std::to_string(c.Code) + " )",
-        questions[0].Text);
+    std::string expected =
+        "Failed to initialize audio engine!\r\n( Error code: " + std::to_string(c.Code) + " )";
+    // Naming a device that is not there earns a hint where to find the names.
+    if (c.Code == 23)
+      expected += std::string("\r\nNo output device matches \"") + c.Device +
+                  "\" uniquely; \"ruxbeat-cli devices\" lists them.";
+    EXPECT_EQ(expected, questions[0].Text);
     EXPECT_EQ(TPromptIcon::Error, questions[0].Icon);
     EXPECT_EQ(TPromptButtons::Ok, questions[0].Buttons);
     TAudioEngine::Instance().Free();
+  }
+}
+
+// Without the environment variable the stored choice is opened: here a capture device, whose
+// file shows that it was.
+TEST_F(AudioStartupTest, OpensTheStoredOutputWhenTheEnvironmentNamesNone) {
+  const std::string capture =
+      (std::filesystem::path(ConfigDir.path().toStdString()) / "out.wav").string();
+  WriteRegString("OutputDevice", "capture:" + capture);
+  ::unsetenv("RUXBEAT_AUDIO_DEVICE");
+  TScriptedPrompt prompt;
+  ASSERT_TRUE(InitAudio());
+  EXPECT_TRUE(prompt.Questions().empty());
+  TAudioEngine::Instance().Free();
+  EXPECT_TRUE(std::filesystem::exists(capture));
+
+  // The environment wins over the store.
+  const std::string other = capture + ".other.wav";
+  ::setenv("RUXBEAT_AUDIO_DEVICE", ("capture:" + other).c_str(), 1);
+  ASSERT_TRUE(InitAudio());
+  TAudioEngine::Instance().Free();
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+// A stored device that has gone (unplugged since) gives way to the system's default output;
+// whether that opens depends on the machine, but the missing device is never the complaint.
+TEST_F(AudioStartupTest, AStoredDeviceThatIsGoneGivesWayToTheDefault) {
+  WriteRegString("OutputDevice", "no-such-device");
+  ::unsetenv("RUXBEAT_AUDIO_DEVICE");
+  TScriptedPrompt prompt;
+  if (InitAudio()) {
+    EXPECT_TRUE(prompt.Questions().empty());
+  } else {
+    ASSERT_EQ(prompt.Questions().size(), 1u);
+    EXPECT_EQ(prompt.Questions()[0].Text.find("no-such-device"), std::string::npos);
+    EXPECT_NE(AudioErrorGetCode(), TAudioError::Device);
   }
 }
 

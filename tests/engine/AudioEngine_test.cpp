@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "EngineFixture.h"
 #include "engine/SampleData.h"
@@ -133,6 +134,38 @@ TEST_F(AudioEngineTest, UnplayedVoicesGiveWayToNewRequests) {
   EXPECT_EQ(Engine.SampleVoices(click), 1);
 }
 
+TEST_F(AudioEngineTest, AVoiceReservedOnAnotherThreadIsTakenOnlyOnceAbandoned) {
+  ASSERT_TRUE(Engine.Init("null"));
+  const TSampleHandle click = Load(ClickPath, 1);
+  ASSERT_NE(click, 0u);
+  auto requestElsewhere = [&] {
+    TChannelHandle channel = 0;
+    TAudioError error = TAudioError::Unknown;
+    std::thread([&] {
+      channel = Engine.SampleGetChannel(click);
+      error = AudioErrorGetCode();
+    }).join();
+    return std::pair(channel, error);
+  };
+
+  // Between our get-channel and play another thread asks: it is refused, our voice plays.
+  const TChannelHandle fresh = Engine.SampleGetChannel(click);
+  ASSERT_NE(fresh, 0u);
+  EXPECT_EQ(requestElsewhere(), std::pair(TChannelHandle{0}, TAudioError::NoChannel));
+  EXPECT_TRUE(Engine.ChannelPlay(fresh));
+  ASSERT_TRUE(WaitForFrame(Engine.CurrentFrame() + 441 + 512));
+
+  // A voice left unplayed for over a second has been given up: the other thread gets it.
+  const TChannelHandle abandoned = Engine.SampleGetChannel(click);
+  ASSERT_NE(abandoned, 0u);
+  std::this_thread::sleep_for(1100ms);
+  const auto [taken, error] = requestElsewhere();
+  EXPECT_NE(taken, 0u);
+  EXPECT_EQ(error, TAudioError::Ok);
+  EXPECT_FALSE(Engine.ChannelPlay(abandoned));
+  EXPECT_EQ(AudioErrorGetCode(), TAudioError::Handle);
+}
+
 TEST_F(AudioEngineTest, FreeingASampleStopsItsVoicesAndLetsGoOfItsAudioAfterwards) {
   ASSERT_TRUE(Engine.Init("null"));
   const std::string longPath = Dir.File("long.wav");
@@ -236,6 +269,7 @@ TEST_F(AudioEngineTest, ThreadsPlayingTheSameSampleAtOnceKeepCountsRight) {
   player();
   a.join();
   b.join();
+  // Every voice a thread got is played: no thread's request takes another's reserved voice.
   EXPECT_EQ(played + refused, 900);
   EXPECT_GE(played, 32);
   // Every voice was due by now (latency included); wait until the last has played out.

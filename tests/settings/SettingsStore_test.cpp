@@ -27,15 +27,17 @@ TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndCreatesTheStore) {
   EXPECT_TRUE(Settings.UpdatePatternPlayPosCursor);
   EXPECT_TRUE(Settings.UseFancyGraphics);
   EXPECT_EQ(BackupsTable.at(Settings.SaveNumBackups).Value, 5);
+  EXPECT_EQ(Settings.OutputDevice, "");  // the system's default output
   EXPECT_EQ(Settings, SettingsType{});
 
   EXPECT_TRUE(QFileInfo::exists(StoreFile()));
 }
 
-// Integer reads create a missing store, boolean reads do not; both answer their default.
+// Integer reads create a missing store, boolean and text reads do not; all answer their default.
 TEST_F(SettingsStoreTest, OnlyIntegerReadsAndWritesCreateTheStore) {
   EXPECT_TRUE(ReadRegBool("Maximized", true));
   EXPECT_FALSE(ReadRegBool("Maximized", false));
+  EXPECT_EQ(ReadRegString("OutputDevice", "pulse"), "pulse");
   EXPECT_FALSE(QFileInfo::exists(StoreFile()));
 
   EXPECT_EQ(ReadRegInteger("Width", 123), 123);
@@ -59,7 +61,8 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
                            .ExportHumanizingValue = 4,
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
-                           .SaveNumBackups = 0};
+                           .SaveNumBackups = 0,
+                           .OutputDevice = "HDA Intel PCH: ALC892 Analog (hw:0,0)"};
   Settings = saved;
   SaveSettings();
   Settings = SettingsType{};
@@ -79,7 +82,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValue) {
   for (const char* name :
        {"Left", "Top", "Width", "Height", "Maximized", "ExportSamplingRate", "ExportNumChannels",
         "ExportBitDepth", "ExportSplitByInstrument", "ExportHumanizingValue",
-        "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups"}) {
+        "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups", "OutputDevice"}) {
     EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
   }
 }

@@ -1,5 +1,14 @@
 #include "app/window/DialogLaunchers.h"
 
-// Temporary: replaced by the dialogs themselves when they are merged.
-void ShowOptionsDialog(QWidget*) {}
-void ShowAboutDialog(QWidget*) {}
+#include "app/dialogs/RX_AboutForm.h"
+#include "app/dialogs/RX_OptionsForm.h"
+
+void ShowOptionsDialog(QWidget* parent) {
+  TRX_OptionsForm form(parent);
+  form.exec();
+}
+
+void ShowAboutDialog(QWidget* parent) {
+  TRX_AboutForm form(parent);
+  form.exec();
+}

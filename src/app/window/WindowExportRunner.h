@@ -1,15 +1,6 @@
 #pragma once
 
-#include "app/logic/ExportRunner.h"
+#include "app/dialogs/LogWindowExportRunner.h"
 
-class QWidget;
-
-// Runs the Export command's export with the log window over `parent`.
-class TWindowExportRunner : public TExportRunner {
- public:
-  explicit TWindowExportRunner(QWidget* parent) : Parent(parent) {}
-  int Export(TSong& song, const TRequest& request) override;
-
- private:
-  QWidget* Parent;
-};
+// The Export command's runner: the export log window over the main window.
+using TWindowExportRunner = TLogWindowExportRunner;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/dialogs/TiledDialog.h"
+#include "settings/SettingsType.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+// "Ruxbeat Options": the export settings, the performance switches and the number of backups.
+// The controls edit EditedSettings, a copy of Settings taken when the dialog is made; "OK"
+// makes it the program's settings and writes every one of them to the store, "Cancel" leaves
+// Settings and the store untouched.
+class TRX_OptionsForm : public TTiledDialog {
+  Q_OBJECT
+
+ public:
+  explicit TRX_OptionsForm(QWidget* parent = nullptr);
+
+  const SettingsType& Edited() const { return EditedSettings; }
+
+  // "OK": Settings := EditedSettings, SaveSettings, close.
+  void accept() override;
+
+ private:
+  void BuildExportPage(QWidget* page);
+  void BuildGeneralPage(QWidget* page);
+  void ShowSettings();
+
+  SettingsType EditedSettings;
+
+  QTabWidget* RX_Options_PageControl;
+  QComboBox* ExportSamplingRateCombo;
+  QComboBox* ExportChannelNumCombo;
+  QComboBox* ExportBitDepthCombo;
+  QGroupBox* ExportSplitByInstrumentGroupBox;
+  QRadioButton* ExportWholeSongRadio;
+  QRadioButton* ExportPerInstrumentRadio;
+  QComboBox* ExportHumanizingCombo;
+  QCheckBox* UpdateCursorCheckBox;
+  QCheckBox* UseFancyGraphicsCheckBox;
+  QComboBox* BackupsCombo;
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
+};

@@ -1,0 +1,50 @@
+#include "engine/PortAudioSession.h"
+
+#include <portaudio.h>
+
+#include <mutex>
+
+#ifdef RUXBEAT_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifdef RUXBEAT_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
+namespace {
+
+std::mutex& SessionMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+#ifdef RUXBEAT_HAVE_ALSA
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#ifdef RUXBEAT_HAVE_JACK
+void IgnoreJackMessage(const char*) {}
+#endif
+
+void SilenceSoundLibraries() {
+#ifdef RUXBEAT_HAVE_ALSA
+  snd_lib_error_set_handler(&IgnoreAlsaError);
+#endif
+#ifdef RUXBEAT_HAVE_JACK
+  jack_set_error_function(&IgnoreJackMessage);
+  jack_set_info_function(&IgnoreJackMessage);
+#endif
+}
+
+}  // namespace
+
+TPortAudioSession::TPortAudioSession() {
+  std::lock_guard lock(SessionMutex());
+  static std::once_flag silenced;
+  std::call_once(silenced, SilenceSoundLibraries);
+  IsStarted = Pa_Initialize() == paNoError;
+}
+
+TPortAudioSession::~TPortAudioSession() {
+  std::lock_guard lock(SessionMutex());
+  if (IsStarted) Pa_Terminate();
+}
