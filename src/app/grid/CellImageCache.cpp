@@ -1,6 +1,7 @@
 #include "app/grid/CellImageCache.h"
 
 #include <QByteArray>
+#include <QPainter>
 
 #include "app/grid/GridGeometry.h"
 #include "model/DrumHit.h"
@@ -59,7 +60,20 @@ void TCellImageCache::Clear() {
 void TCellImageCache::Trim() {
   if (Hits.size() > MaxHitImages) Hits.clear();
   if (Names.size() > MaxTextImages) Names.clear();
+  if (BeatScales.size() > MaxTextImages) BeatScales.clear();
   if (Instruments.size() > MaxTextImages) Instruments.clear();
+}
+
+QImage TCellImageCache::Compose(TCellImage& image, int width, int height,
+                                const QColor& background) {
+  ++Renders;
+  QImage cell(qCeil(width * Ratio), qCeil(height * Ratio), QImage::Format_RGB32);
+  cell.setDevicePixelRatio(Ratio);
+  cell.fill(background);
+  // The image's own Render() is called by the caller after setting its fields.
+  QPainter painter(&cell);
+  painter.drawImage(QPoint(Margin, Margin), image.Bitmap);
+  return cell;
 }
 
 const QImage& TCellImageCache::PatternName(const QString& name) {
@@ -73,10 +87,11 @@ const QImage& TCellImageCache::PatternName(const QString& name) {
 }
 
 const QImage& TCellImageCache::Instrument(bool hasInstrument, const QString& name,
-                                          const QColor& color) {
+                                          const QColor& color, const QColor& background) {
   // Without an instrument the image shows neither name nor colour.
   const QString key =
-      hasInstrument ? QString::number(color.rgb(), 16) + QLatin1Char(':') + name : QString();
+      QString::number(background.rgb(), 16) + QLatin1Char(':') +
+      (hasInstrument ? QString::number(color.rgb(), 16) + QLatin1Char(':') + name : QString());
   auto found = Instruments.constFind(key);
   if (found != Instruments.constEnd()) return *found;
   Trim();
@@ -86,23 +101,27 @@ const QImage& TCellImageCache::Instrument(bool hasInstrument, const QString& nam
     InstrumentImage.Color = color;
   }
   InstrumentImage.Render();
-  ++Renders;
-  return *Instruments.insert(key, InstrumentImage.Bitmap);
+  return *Instruments.insert(key, Compose(InstrumentImage, TGridGeometry::HeadingColumnWidth,
+                                          TGridGeometry::RowHeight, background));
 }
 
-const QImage& TCellImageCache::BeatScale(int step, int stepsPerBeat) {
-  const quint64 key =
-      (static_cast<quint64>(static_cast<quint32>(step)) << 32) | static_cast<quint32>(stepsPerBeat);
+const QImage& TCellImageCache::BeatScale(int step, int stepsPerBeat, const QColor& background) {
+  QByteArray key;
+  AppendInt(key, step);
+  AppendInt(key, stepsPerBeat);
+  AppendInt(key, static_cast<int>(background.rgb()));
   auto found = BeatScales.constFind(key);
   if (found != BeatScales.constEnd()) return *found;
+  Trim();
   BeatScaleImage.Step = step;
   BeatScaleImage.StepsPerBeat = stepsPerBeat;
   BeatScaleImage.Render();
-  ++Renders;
-  return *BeatScales.insert(key, BeatScaleImage.Bitmap);
+  return *BeatScales.insert(key, Compose(BeatScaleImage, TGridGeometry::ColumnWidth,
+                                         TGridGeometry::RowHeight, background));
 }
 
-const QImage& TCellImageCache::Hit(const TDrumHit& hit, const QColor& color) {
+const QImage& TCellImageCache::Hit(const TDrumHit& hit, const QColor& color,
+                                   const QColor& background) {
   QByteArray key;
   key.reserve(14 * sizeof(int));
   AppendInt(key, hit.TupletStart);
@@ -110,6 +129,7 @@ const QImage& TCellImageCache::Hit(const TDrumHit& hit, const QColor& color) {
   AppendInt(key, hit.NumHits);
   for (int velocity : hit.Velocities) AppendInt(key, velocity);
   AppendInt(key, static_cast<int>(color.rgb()));
+  AppendInt(key, static_cast<int>(background.rgb()));
   auto found = Hits.constFind(key);
   if (found != Hits.constEnd()) return *found;
   Trim();
@@ -120,6 +140,6 @@ const QImage& TCellImageCache::Hit(const TDrumHit& hit, const QColor& color) {
   for (int i = 0; i < TDrumHit::MaxNumHits; ++i) HitImage.Velocities[i] = hit.Velocities[i];
   HitImage.Color = color;
   HitImage.Render();
-  ++Renders;
-  return *Hits.insert(key, HitImage.Bitmap);
+  return *Hits.insert(
+      key, Compose(HitImage, TGridGeometry::ColumnWidth, TGridGeometry::RowHeight, background));
 }

@@ -152,81 +152,97 @@ void TPatternGrid::PaintCells(QPainter& painter, const QRegion& region) {
 void TPatternGrid::PaintRect(QPainter& painter, const QRect& rect) {
   const QPoint scroll = ScrollOffset();
   const int fw = TGridGeometry::FixedWidth(), fh = TGridGeometry::FixedHeight();
-  // Lines in silver where there are cells, white beyond the last column and row.
+  // White beyond the last column and row; every pixel inside is a cell or a line.
   const int contentRight = Cells.ColumnCount() > 1 ? Cells.ContentWidth() - scroll.x() : fw;
   const int contentBottom = Cells.RowCount() > 1 ? Cells.ContentHeight() - scroll.y() : fh;
-  const QRect content(0, 0, contentRight, contentBottom);
   painter.setClipRect(rect);
-  painter.fillRect(rect, White);
-  painter.fillRect(rect & content, Silver);
+  painter.fillRect(
+      rect & QRect(contentRight, rect.top(), rect.right() + 1 - contentRight, rect.height()),
+      White);
+  painter.fillRect(rect & QRect(rect.left(), contentBottom, contentRight - rect.left(),
+                                rect.bottom() + 1 - contentBottom),
+                   White);
 
   const auto [firstColumn, lastColumn] =
       Cells.ScrollingColumnsIn(rect.left(), rect.right() + 1, scroll.x());
   const auto [firstRow, lastRow] = Cells.ScrollingRowsIn(rect.top(), rect.bottom() + 1, scroll.y());
   const QRect scrolling(fw, fh, std::max(0, rect.right() + 1 - fw),
                         std::max(0, rect.bottom() + 1 - fh));
-  auto paint = [&](int column, int row) {
-    const TGridCell cell{column, row};
-    PatternGridDrawCell(painter, cell, Cells.CellRect(cell, scroll), Selected.Contains(cell));
+  // One part of the grid: its cells, then the lines after them, all inside `clip`.
+  auto paintPart = [&](const QRect& part, int c0, int c1, int r0, int r1) {
+    const QRect clip = rect & part;
+    if (clip.isEmpty()) return;
+    painter.setClipRect(clip);
+    for (int row = r0; row <= r1; ++row) {
+      for (int column = c0; column <= c1; ++column) {
+        const TGridCell cell{column, row};
+        PatternGridDrawCell(painter, cell, Cells.CellRect(cell, scroll), Selected.Contains(cell));
+      }
+    }
+    const int bottom = std::min(clip.bottom() + 1, contentBottom);
+    const int right = std::min(clip.right() + 1, contentRight);
+    for (int column = c0; column <= c1; ++column) {
+      const int x = Cells.CellRect({column, 0}, scroll).right() + 1;
+      painter.fillRect(QRect(x, clip.top(), 1, bottom - clip.top()), Silver);
+    }
+    for (int row = r0; row <= r1; ++row) {
+      const int y = Cells.CellRect({0, row}, scroll).bottom() + 1;
+      painter.fillRect(QRect(clip.left(), y, right - clip.left(), 1), Silver);
+    }
   };
 
   // Hit cells, then the beat scale and the headings over what scrolled beneath them.
-  if (const QRect clip = rect & scrolling; !clip.isEmpty()) {
-    painter.setClipRect(clip);
-    for (int row = firstRow; row <= lastRow; ++row)
-      for (int column = firstColumn; column <= lastColumn; ++column) paint(column, row);
-  }
-  if (const QRect clip = rect & QRect(fw, 0, scrolling.width(), fh); !clip.isEmpty()) {
-    painter.setClipRect(clip);
-    for (int column = firstColumn; column <= lastColumn; ++column) paint(column, 0);
-  }
-  if (const QRect clip = rect & QRect(0, fh, fw, scrolling.height()); !clip.isEmpty()) {
-    painter.setClipRect(clip);
-    for (int row = firstRow; row <= lastRow; ++row) paint(0, row);
-  }
-  if (const QRect clip = rect & QRect(0, 0, fw, fh); !clip.isEmpty()) {
-    painter.setClipRect(clip);
-    paint(0, 0);
-  }
+  paintPart(scrolling, firstColumn, lastColumn, firstRow, lastRow);
+  paintPart(QRect(fw, 0, scrolling.width(), fh), firstColumn, lastColumn, 0, 0);
+  paintPart(QRect(0, fh, fw, scrolling.height()), 0, 0, firstRow, lastRow);
+  paintPart(QRect(0, 0, fw, fh), 0, 0, 0, 0);
 }
 
 void TPatternGrid::PatternGridDrawCell(QPainter& painter, TGridCell cell, const QRect& rect,
                                        bool selected) {
   const int c = cell.Column, r = cell.Row;
-  const QPoint inset = rect.topLeft() + QPoint(TCellImageCache::Margin, TCellImageCache::Margin);
+  const QColor& background = !selected ? White : Editing ? EditingSelection : ViewingSelection;
   const TDrumPattern* pattern = Pattern();
-  const bool fixed = pattern && (c == 0 || r == 0) && !(c == 0 && r == 0);
-  if (!fixed)
-    painter.fillRect(rect, !selected ? White : Editing ? EditingSelection : ViewingSelection);
-  if (!pattern) return;
-
+  if (!pattern) {
+    painter.fillRect(rect, background);
+    return;
+  }
   if (c == 0 && r == 0) {
     painter.drawImage(rect.topLeft(),
                       ImageCache.PatternName(QString::fromStdString(pattern->Name)));
     return;
   }
-  if (c == 0 || r == 0) painter.fillRect(rect, Silver);
+  // The cached cells carry their background, so each is one copy.
   if (c == 0) {
-    if (r - 1 >= pattern->TrackCount) return;  // the placeholder row of a pattern without tracks
+    // The placeholder row of a pattern without tracks shows the silver fill alone.
+    if (r - 1 >= pattern->TrackCount) {
+      painter.fillRect(rect, Silver);
+      return;
+    }
     const TDrumInstrument* instrument = pattern->Tracks[r - 1]->Instrument;
-    painter.drawImage(
-        inset, instrument ? ImageCache.Instrument(true, QString::fromStdString(instrument->Name),
-                                                  ColorFromColorRef(instrument->Color))
-                          : ImageCache.Instrument(false, QString(), QColor()));
+    painter.drawImage(rect.topLeft(),
+                      instrument
+                          ? ImageCache.Instrument(true, QString::fromStdString(instrument->Name),
+                                                  ColorFromColorRef(instrument->Color), Silver)
+                          : ImageCache.Instrument(false, QString(), QColor(), Silver));
     return;
   }
   if (r == 0) {
-    painter.drawImage(inset, ImageCache.BeatScale(c - 1, pattern->StepsPerBeat));
+    painter.drawImage(rect.topLeft(), ImageCache.BeatScale(c - 1, pattern->StepsPerBeat, Silver));
     return;
   }
   // A track without an instrument keeps its hits but shows none of them.
-  if (r - 1 >= pattern->TrackCount) return;
-  const TDrumTrack& track = *pattern->Tracks[r - 1];
-  if (!track.Instrument || c - 1 >= TDrumTrack::MaxSteps) return;
-  const TDrumHit* hit = track.Hits[c - 1].get();
-  if (!hit) return;
+  const TDrumTrack* track = r - 1 < pattern->TrackCount ? pattern->Tracks[r - 1].get() : nullptr;
+  const TDrumHit* hit = track && track->Instrument && c - 1 < TDrumTrack::MaxSteps
+                            ? track->Hits[c - 1].get()
+                            : nullptr;
+  if (!hit) {
+    painter.fillRect(rect, background);
+    return;
+  }
   // A continuation slot is drawn from its own fields: the image shows it as part of a tuplet.
-  painter.drawImage(inset, ImageCache.Hit(*hit, ColorFromColorRef(track.Instrument->Color)));
+  painter.drawImage(rect.topLeft(),
+                    ImageCache.Hit(*hit, ColorFromColorRef(track->Instrument->Color), background));
 }
 
 // --- Mouse ---------------------------------------------------------------------------------
