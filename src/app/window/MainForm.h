@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStringList>
@@ -114,8 +113,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplatePanel* HitPanel = nullptr;
   TPatternPanel* PatternsPanel = nullptr;
   TSongPanel* SongsPanel = nullptr;
-  QImage TopTile;
-  QImage BottomTile;
+  QPixmap TopTile;
+  QPixmap BottomTile;
   QPixmap TopBackground;
   QPixmap BottomBackground;
   int TopHeight = 0;  // of the menu bar and the two tool bars
