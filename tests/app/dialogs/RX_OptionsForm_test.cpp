@@ -27,7 +27,8 @@ const SettingsType Changed{.Left = -1200,
                            .ExportHumanizingValue = 3,
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
-                           .SaveNumBackups = 1};
+                           .SaveNumBackups = 1,
+                           .OutputDevice = "pulse"};
 
 class OptionsFormTest : public SettingsFixture {
  protected:
