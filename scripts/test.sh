@@ -17,6 +17,8 @@ jobs=$(nproc)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
+# The window once on a real X server (Xvfb), driven by keys.
+bash tests/app/smoke/run-smoke.sh build/release
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

@@ -5,12 +5,15 @@
 #include <QApplication>
 
 #include "app/window/MainForm.h"
+#include "app/window/WindowLook.h"
 #include "audio/AudioStartup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName("Ruxbeat");
   QApplication::setApplicationName("Ruxbeat");
+  // Message boxes shown before the window exists look like the rest of the program.
+  QApplication::setFont(WindowFont());
 
   // The output opens before any window: without it nothing could sound, and the user is told
   // why before the window appears.

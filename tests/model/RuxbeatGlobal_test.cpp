@@ -16,6 +16,13 @@ TEST(FormatPlaytime, RoundsHalvesToEvenAndWrapsAtADay) {
       {90061, "1:01:01"},  {2.6666667f, "0:00:03"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatPlaytime(seconds), text) << seconds;
+
+  // Beyond a day and below zero the time wraps like a clock.
+  const std::pair<double, const char*> wrapped[] = {
+      {1e12, "1:46:40"},   {-1, "23:59:59"},      {-0.4, "0:00:00"},
+      {-86400, "0:00:00"}, {-3600.5, "23:00:00"}, {86400.0 * 365 + 61, "0:01:01"},
+  };
+  for (const auto& [seconds, text] : wrapped) EXPECT_EQ(FormatPlaytime(seconds), text) << seconds;
 }
 
 TEST(FormatPlaytime, OddValuesStillGiveATimeOfDay) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/logic/Caption.h"
 #include "app/logic/DocumentFileNames.h"
@@ -315,7 +316,9 @@ void TMainFormLogic::SetEditingMode(bool on) {
 // --- Undo -----------------------------------------------------------------------------------
 
 void TMainFormLogic::Push(TSongCommand* command) {
+  IrreversiblePush = false;
   Stack.push(command);
+  if (std::exchange(IrreversiblePush, false)) SongChangedOutsideUndo();
 }
 
 void TMainFormLogic::UndoEdit() {

@@ -90,6 +90,9 @@ class TMainFormLogic {
   // For a change made without a command: the song is modified and no earlier state can be
   // restored safely, so the undo history is dropped.
   void SongChangedOutsideUndo();
+  // Called by a command whose first run changed the song beyond what it can undo; Push then
+  // handles the change as one made outside the stack.
+  void CommandWasIrreversible() { IrreversiblePush = true; }
   // Called by commands after they changed the song: refreshes the views named by `views`
   // (TSongCommand::TView flags) in the standard order.
   void RefreshViews(unsigned views);
@@ -149,6 +152,7 @@ class TMainFormLogic {
   int StepHandlerPattern = -1;
   std::string LastCaption;
   bool Quiet = false;  // the undo stack's signals are ignored while set
+  bool IrreversiblePush = false;
   std::string OpenDialogChoice;
   std::string SaveDialogChoice;
   std::string ExportDialogChoice;

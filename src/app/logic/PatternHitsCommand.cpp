@@ -5,22 +5,21 @@
 
 namespace {
 
-bool SameHit(const TDrumHit* a, const TDrumHit* b) {
-  if (!a || !b) return a == b;
-  return a->NumHits == b->NumHits && a->PatternLength == b->PatternLength &&
-         a->TupletStart == b->TupletStart && a->Velocities == b->Velocities;
+bool SameHit(const TDrumHit& a, const TDrumHit& b) {
+  return a.NumHits == b.NumHits && a.PatternLength == b.PatternLength &&
+         a.TupletStart == b.TupletStart && a.Velocities == b.Velocities;
 }
 
 }  // namespace
 
-bool TPatternHitsCommand::TSnapshot::operator==(const TSnapshot& other) const {
-  if (Tracks.size() != other.Tracks.size()) return false;
-  for (std::size_t t = 0; t < Tracks.size(); ++t) {
-    const auto& mine = Tracks[t];
-    const auto& theirs = other.Tracks[t];
-    if (mine.size() != theirs.size()) return false;
-    for (std::size_t s = 0; s < mine.size(); ++s) {
-      if (!SameHit(mine[s].get(), theirs[s].get())) return false;
+bool TPatternHitsCommand::TTrackHits::operator==(const TTrackHits& other) const {
+  if (Track != other.Track || StepCount != other.StepCount || Slots.size() != other.Slots.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < Slots.size(); ++i) {
+    if (Slots[i].first != other.Slots[i].first ||
+        !SameHit(Slots[i].second, other.Slots[i].second)) {
+      return false;
     }
   }
   return true;
@@ -34,14 +33,16 @@ TPatternHitsCommand::~TPatternHitsCommand() = default;
 
 TPatternHitsCommand::TSnapshot TPatternHitsCommand::Take(const TDrumPattern& pattern) {
   TSnapshot snapshot;
+  snapshot.TrackCount = pattern.TrackCount;
   snapshot.Tracks.resize(pattern.TrackCount);
   for (int t = 0; t < pattern.TrackCount; ++t) {
     TDrumTrack& track = *pattern.Tracks[t];
+    TTrackHits& hits = snapshot.Tracks[t];
+    hits.Track = t;
     auto lock = track.LockHits();
-    auto& saved = snapshot.Tracks[t];
-    saved.resize(track.StepCount);
+    hits.StepCount = track.StepCount;
     for (int s = 0; s < track.StepCount; ++s) {
-      if (const TDrumHit* hit = track.Hits[s].get()) saved[s] = std::make_unique<TDrumHit>(*hit);
+      if (const TDrumHit* hit = track.Hits[s].get()) hits.Slots.emplace_back(s, *hit);
     }
   }
   return snapshot;
@@ -49,39 +50,55 @@ TPatternHitsCommand::TSnapshot TPatternHitsCommand::Take(const TDrumPattern& pat
 
 bool TPatternHitsCommand::Restore(TDrumPattern& pattern, const TSnapshot& snapshot) {
   // Slots copied into a track of another length would break its tuplet layout.
-  if (static_cast<int>(snapshot.Tracks.size()) != pattern.TrackCount) return false;
-  for (int t = 0; t < pattern.TrackCount; ++t) {
-    if (static_cast<int>(snapshot.Tracks[t].size()) != pattern.Tracks[t]->StepCount) return false;
+  if (snapshot.TrackCount != pattern.TrackCount) return false;
+  for (const TTrackHits& hits : snapshot.Tracks) {
+    if (hits.Track < 0 || hits.Track >= pattern.TrackCount ||
+        hits.StepCount != pattern.Tracks[hits.Track]->StepCount) {
+      return false;
+    }
   }
-  for (int t = 0; t < pattern.TrackCount; ++t) {
-    TDrumTrack& track = *pattern.Tracks[t];
-    const auto& saved = snapshot.Tracks[t];
+  for (const TTrackHits& hits : snapshot.Tracks) {
+    TDrumTrack& track = *pattern.Tracks[hits.Track];
     // A sounding tuplet would play on from a head that no longer exists.
     track.StopTuplet();
     auto lock = track.LockHits();
-    for (std::size_t s = 0; s < saved.size(); ++s) {
-      track.Hits[s] = saved[s] ? std::make_unique<TDrumHit>(*saved[s]) : nullptr;
-    }
+    for (int s = 0; s < track.StepCount; ++s) track.Hits[s].reset();
+    for (const auto& [step, hit] : hits.Slots) track.Hits[step] = std::make_unique<TDrumHit>(hit);
   }
   return true;
 }
 
 void TPatternHitsCommand::Apply(TSong& song) {
+  const bool first = static_cast<bool>(Edit);
+  const TEdit edit = std::exchange(Edit, nullptr);
   if (PatternIndex < 0 || PatternIndex >= song.PatternCount()) {
-    if (Edit) SetNothingChanged();
-    Edit = nullptr;
+    if (first) SetNothingChanged();
     return;
   }
   TDrumPattern& pattern = *song.Patterns[PatternIndex];
-  if (Edit) {
-    Before = Take(pattern);
-    Edit(pattern);
-    Edit = nullptr;
-    After = Take(pattern);
-    if (After == Before) SetNothingChanged();
+  if (!first) {
+    Restore(pattern, After);
     return;
   }
-  Restore(pattern, After);
+  TSnapshot before = Take(pattern);
+  edit(pattern);
+  TSnapshot after = Take(pattern);
+  bool sameShape = before.TrackCount == after.TrackCount;
+  for (int t = 0; sameShape && t < after.TrackCount; ++t) {
+    sameShape = before.Tracks[t].StepCount == after.Tracks[t].StepCount;
+  }
+  if (!sameShape) {
+    // The edit changed more than hits, which this command cannot take back.
+    SetIrreversible();
+    return;
+  }
+  Before.TrackCount = After.TrackCount = after.TrackCount;
+  for (int t = 0; t < after.TrackCount; ++t) {
+    if (before.Tracks[t] == after.Tracks[t]) continue;
+    Before.Tracks.push_back(std::move(before.Tracks[t]));
+    After.Tracks.push_back(std::move(after.Tracks[t]));
+  }
+  if (After.Tracks.empty()) SetNothingChanged();
 }
 
 void TPatternHitsCommand::Revert(TSong& song) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/logic/SongCommand.h"
@@ -11,11 +11,13 @@ class TDrumPattern;
 
 // An edit of the hits of one pattern (any number of its tracks and steps): placing, removing,
 // filling, pasting, changing velocities, randomizing. The edit runs once, through the model;
-// the command keeps the pattern's hits as they were before and after, and undo and redo put
-// them back exactly. Tracks, step counts and everything else of the pattern must stay as they
-// are (edits that change them are commands of their own).
+// the command keeps the hits of the tracks it changed as they were before and after, and undo
+// and redo put them back exactly. Tracks, step counts and everything else of the pattern must
+// stay as they are (edits that change them are commands of their own).
 //
-// Cost: two snapshots of the pattern's hits, one slot per step in use (see the undo benchmark).
+// Cost: the hits of the changed tracks, twice; an edit that changes one track of the largest
+// pattern, every step filled, keeps about 33 KB and takes about 0.2 ms with its undo and
+// redo (see bench/app_undo_bench.cpp).
 class TPatternHitsCommand : public TSongCommand {
  public:
   using TEdit = std::function<void(TDrumPattern& pattern)>;
@@ -23,15 +25,23 @@ class TPatternHitsCommand : public TSongCommand {
   TPatternHitsCommand(TMainFormLogic& logic, int patternIndex, const QString& text, TEdit edit);
   ~TPatternHitsCommand() override;
 
-  // The hits of every track of a pattern: for each track, for each step in use, the slot's hit
-  // or none. Equal snapshots mean equal hits.
-  struct TSnapshot {
-    std::vector<std::vector<std::unique_ptr<TDrumHit>>> Tracks;
-    bool operator==(const TSnapshot& other) const;
+  // The hits of one track: its step count and every slot that holds something, by step.
+  struct TTrackHits {
+    int Track = 0;
+    int StepCount = 0;
+    std::vector<std::pair<int, TDrumHit>> Slots;
+    bool operator==(const TTrackHits& other) const;
   };
+  // Hits of some or all tracks of a pattern with TrackCount tracks.
+  struct TSnapshot {
+    int TrackCount = 0;
+    std::vector<TTrackHits> Tracks;
+    bool operator==(const TSnapshot& other) const = default;
+  };
+  // Every track of the pattern.
   static TSnapshot Take(const TDrumPattern& pattern);
-  // Puts the hits back. False, changing nothing, when the pattern's tracks or step counts are
-  // no longer those of the snapshot.
+  // Puts the hits of the snapshot's tracks back. False, changing nothing, when the pattern's
+  // track count or those tracks' step counts are no longer the snapshot's.
   static bool Restore(TDrumPattern& pattern, const TSnapshot& snapshot);
 
  protected:
@@ -41,6 +51,7 @@ class TPatternHitsCommand : public TSongCommand {
  private:
   int PatternIndex;
   TEdit Edit;  // cleared once done
+  // The changed tracks only.
   TSnapshot Before;
   TSnapshot After;
 };

@@ -14,3 +14,7 @@ void TSongCommand::undo() {
   Revert(Logic.Song());
   Logic.RefreshViews(Views);
 }
+
+void TSongCommand::SetIrreversible() {
+  Logic.CommandWasIrreversible();
+}

@@ -33,6 +33,9 @@ class TSongCommand : public QUndoCommand {
   virtual void Revert(TSong& song) = 0;
   // From the first Apply only: the edit changed nothing.
   void SetNothingChanged() { setObsolete(true); }
+  // From the first Apply only: the edit changed the song in a way this command cannot take
+  // back. The song counts as modified and the undo history is dropped.
+  void SetIrreversible();
 
   TMainFormLogic& Logic;
 

@@ -50,7 +50,8 @@ TSongPanel::TSongPanel(QWidget* parent) : QFrame(parent) {
   Playtime = new QLabel(SongPlaytimeGroup);
   Playtime->setObjectName("RX_SongPlaytime_Label");
   Playtime->setAlignment(Qt::AlignCenter);
-  QFont bold = Playtime->font();
+  // Only weight and size: the face comes from the window.
+  QFont bold;
   bold.setBold(true);
   bold.setPixelSize(13);
   Playtime->setFont(bold);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -34,6 +35,8 @@
 #include "app/window/WindowLook.h"
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
+#include "graphics/ActionIcons.h"
+#include "graphics/Bitmaps.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
@@ -49,11 +52,13 @@ constexpr int ToolBarHeight = 27;
 constexpr int MinimumClientWidth = 882;
 constexpr int MinimumClientHeight = 605;
 
-// Bars show the window's texture through.
-constexpr const char* TransparentBars =
-    "QMenuBar { background: transparent; }"
-    "QToolBar { background: transparent; border: none; spacing: 1px; }"
-    "QStatusBar { background: transparent; }";
+// The bars show the window's texture through: their style would fill them with a plain colour.
+void ShowTextureThrough(QWidget& bar) {
+  QPalette palette = bar.palette();
+  palette.setBrush(QPalette::Window, Qt::transparent);
+  bar.setPalette(palette);
+  bar.setAutoFillBackground(false);
+}
 
 void AddActions(QWidget& target, const std::map<QString, QAction*>& actions,
                 std::initializer_list<const char*> names) {
@@ -74,6 +79,8 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
     : QMainWindow(parent) {
   setObjectName("RX_MainForm");
   setFont(WindowFont());
+  // Popup menus and dialogs are windows of their own; they take the window's font too.
+  setAttribute(Qt::WA_WindowPropagation);
   // Every pixel is painted from the backgrounds; erasing first would only flicker.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContextMenuPolicy(Qt::NoContextMenu);
@@ -84,8 +91,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   setMinimumSize(MinimumClientWidth, MinimumClientHeight);
   PlaceFromSettings();
 
-  TopTile = BackgroundTile(BackgroundTileKind::Top);
-  BottomTile = BackgroundTile(BackgroundTileKind::Bottom);
+  // Resource 2 lies behind the bars, resource 1 behind everything else.
+  TopTile = LoadBitmapResource(2);
+  BottomTile = LoadBitmapResource(1);
 
   Files = std::make_unique<TFileDialogChooser>(this);
   Exporter = std::make_unique<TWindowExportRunner>(this);
@@ -136,7 +144,7 @@ void TRX_MainForm::CreateActions() {
     action->setProperty("category", QString::fromUtf8(spec.Category));
     action->setToolTip(QString::fromUtf8(spec.Hint));
     action->setStatusTip(QString::fromUtf8(spec.Hint));
-    action->setIcon(ActionIconFor(spec.Name));
+    action->setIcon(ActionIcon(spec.Name));
     action->setShortcuts(spec.Keys);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(spec.Checkable);
@@ -148,10 +156,10 @@ void TRX_MainForm::CreateActions() {
 }
 
 void TRX_MainForm::CreateMenus() {
-  setStyleSheet(TransparentBars);
   QMenuBar* bar = menuBar();
   bar->setObjectName("RX_MainMenu");
   bar->setFixedHeight(MenuBarHeight);
+  ShowTextureThrough(*bar);
 
   QMenu* file = bar->addMenu("&File");
   AddActions(
@@ -165,8 +173,20 @@ void TRX_MainForm::CreateMenus() {
   QMenu* view = bar->addMenu("&View");
   AddActions(*view, Actions,
              {"HitPanelToggleShow", "PatternPanelToggleShow", "SongPanelToggleShow"});
-  bar->addAction(Actions.at("ShowOptionsForm"));
-  bar->addAction(Actions.at("ShowAboutForm"));
+  // Items of the bar itself: a menu bar shows an action's icon instead of its text, so these
+  // two are shown by text-only stand-ins that follow and run the real actions.
+  for (const char* name : {"ShowOptionsForm", "ShowAboutForm"}) {
+    QAction* command = Actions.at(name);
+    QAction* item = bar->addAction(command->text());
+    item->setObjectName(QString(name) + "BarItem");
+    connect(item, &QAction::triggered, command, &QAction::trigger);
+    auto follow = [item, command] {
+      item->setText(command->text());
+      item->setEnabled(command->isEnabled());
+    };
+    connect(command, &QAction::changed, item, follow);
+    follow();
+  }
 
   auto newBar = [this](const char* name) {
     auto* toolBar = new QToolBar(this);
@@ -176,6 +196,7 @@ void TRX_MainForm::CreateMenus() {
     toolBar->setFixedHeight(ToolBarHeight);
     toolBar->setIconSize(QSize(16, 16));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ShowTextureThrough(*toolBar);
     addToolBar(Qt::TopToolBarArea, toolBar);
     return toolBar;
   };
@@ -195,6 +216,18 @@ void TRX_MainForm::CreateMenus() {
              {"PlaySong", "ResumeSong", "-", "PlayPattern", "ResumePattern", "-", "Stop", "-",
               "PlayLooped"});
 
+  // The bars are transparent; their separators are drawn from the window colour, so they get
+  // a solid one back.
+  for (QToolBar* toolBar : {FileEditBar, TransportBar}) {
+    for (QAction* action : toolBar->actions()) {
+      QWidget* separator = action->isSeparator() ? toolBar->widgetForAction(action) : nullptr;
+      if (!separator) continue;
+      QPalette palette = separator->palette();
+      palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+      separator->setPalette(palette);
+    }
+  }
+
   auto newPopup = [this](const char* name, std::initializer_list<const char*> names) {
     auto* menu = new QMenu(this);
     menu->setObjectName(name);
@@ -211,6 +244,7 @@ void TRX_MainForm::CreateMenus() {
   QStatusBar* status = statusBar();
   status->setObjectName("RX_StatusBar");
   status->setSizeGripEnabled(true);
+  ShowTextureThrough(*status);
   StatusText = new QLabel(status);
   StatusText->setMinimumWidth(50);
   status->addWidget(StatusText);

@@ -6,6 +6,9 @@
 
 #include "MainFormFixture.h"
 #include "app/logic/MainFormLogic.h"
+#include "app/panels/HitTemplatePanel.h"
+#include "app/panels/PatternPanel.h"
+#include "app/panels/SongPanel.h"
 #include "model/Song.h"
 
 namespace {
@@ -41,7 +44,7 @@ TEST_F(MainFormKeys, EveryKeyReachesItsOwnActionOnly) {
       {Qt::ALT | Qt::Key_Equal, "IncreaseVelocity"},
       {Qt::ALT | Qt::Key_Plus, "IncreaseVelocity"},
       {Qt::ALT | Qt::SHIFT | Qt::Key_Plus, "IncreaseVelocity"},
-      {Qt::ALT | Qt::KeypadModifier | Qt::Key_Slash, "DecreaseVelocity"},
+      {QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, Qt::Key_Slash), "DecreaseVelocity"},
       {Qt::ALT | Qt::Key_Slash, "DecreaseVelocity"},
       {Qt::ALT | Qt::Key_Minus, "DecreaseVelocity"},
       {Qt::Key_F9, "TemplateSwitchToSingles"},
@@ -87,10 +90,12 @@ TEST_F(MainFormKeys, DisabledActionsKeysRunNothing) {
   QTRY_VERIFY(window.Logic().PlaybackLocked());
 
   const QKeyCombination lockedKeys[] = {
-      Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O,        Qt::CTRL | Qt::Key_S,
-      Qt::Key_F12,          Qt::CTRL | Qt::Key_E,        Qt::CTRL | Qt::ALT | Qt::Key_P,
-      Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::ALT | Qt::Key_R, Qt::CTRL | Qt::Key_L,
-      Qt::CTRL | Qt::Key_X, Qt::ALT | Qt::Key_S,         Qt::CTRL | Qt::Key_Z,
+      Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_O,
+      Qt::CTRL | Qt::Key_S, Qt::Key_F12,
+      Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::ALT | Qt::Key_P,
+      Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::ALT | Qt::Key_R,
+      Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_X,
+      Qt::ALT | Qt::Key_S,  Qt::CTRL | Qt::Key_Z,
   };
   for (QKeyCombination key : lockedKeys) {
     SCOPED_TRACE(QKeySequence(key).toString().toStdString());

@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -45,6 +47,10 @@ TEST_F(MainForm, StartWithoutArgumentsShowsANewSong) {
   EXPECT_FALSE(ActionOf("PlayLooped").isChecked());
   EXPECT_EQ(window.SongPanel().SongNameEdit()->text(), "New Song");
   EXPECT_EQ(window.SongPanel().PlaytimeLabel()->text(), "0:00:02");
+  // The window's font reaches every panel: Tahoma, 11 pixels high.
+  const QFontInfo font(window.SongPanel().SongNameEdit()->font());
+  EXPECT_EQ(font.family(), "Tahoma");
+  EXPECT_EQ(font.pixelSize(), 11);
 }
 
 TEST_F(MainForm, StartOnASongFileShowsItsFileName) {
@@ -224,8 +230,10 @@ TEST_F(MainForm, PanelsAndTheirGroupsStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(songs.PageControl()->tabText(0), "Song Sequence");
   EXPECT_EQ(songs.PageControl()->tabText(1), "Instruments");
   EXPECT_EQ(songs.SongNameEdit()->maxLength(), 32);
-  EXPECT_TRUE(songs.PlaytimeLabel()->font().bold());
-  EXPECT_EQ(songs.PlaytimeLabel()->font().pixelSize(), 13);
+  const QFontInfo playtimeFont(songs.PlaytimeLabel()->font());
+  EXPECT_EQ(playtimeFont.family(), "Tahoma");
+  EXPECT_TRUE(playtimeFont.bold());
+  EXPECT_EQ(playtimeFont.pixelSize(), 13);
 
   // Narrower: the song panel keeps its least width. Without the pattern panel it spans the
   // client; without the hit panel everything moves up.
