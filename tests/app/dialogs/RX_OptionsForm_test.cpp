@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/dialogs/RX_OptionsForm.h"
-#include "app/window/WindowLook.h"
+#include "graphics/Bitmaps.h"
 #include "settings/ChoiceTables.h"
 #include "settings/SettingsFixture.h"
 
@@ -211,7 +211,8 @@ TEST_F(OptionsFormTest, PaintsTheTiledBackgroundOfItsSize) {
   EXPECT_EQ(background.deviceIndependentSize().toSize(), form.size());
   EXPECT_EQ(background.devicePixelRatio(), form.devicePixelRatioF());
 
-  const QImage tile = BackgroundTile(BackgroundTileKind::Bottom).toImage();
+  const QImage tile = LoadBitmapResource(1);
+  ASSERT_FALSE(tile.isNull());
   const QImage shown = form.grab().toImage();
   // The margin left of the page control is bare background; (300, 2) lies a tile to the right.
   for (const QPoint at : {QPoint(2, 2), QPoint(3, 200), QPoint(300, 2)}) {
