@@ -36,6 +36,7 @@
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
 #include "graphics/ActionIcons.h"
+#include "graphics/Bitmaps.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
@@ -90,8 +91,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   setMinimumSize(MinimumClientWidth, MinimumClientHeight);
   PlaceFromSettings();
 
-  TopTile = BackgroundTile(BackgroundTileKind::Top);
-  BottomTile = BackgroundTile(BackgroundTileKind::Bottom);
+  // Resource 2 lies behind the bars, resource 1 behind everything else.
+  TopTile = LoadBitmapResource(2);
+  BottomTile = LoadBitmapResource(1);
 
   Files = std::make_unique<TFileDialogChooser>(this);
   Exporter = std::make_unique<TWindowExportRunner>(this);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStringList>
@@ -113,8 +114,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplatePanel* HitPanel = nullptr;
   TPatternPanel* PatternsPanel = nullptr;
   TSongPanel* SongsPanel = nullptr;
-  QPixmap TopTile;
-  QPixmap BottomTile;
+  QImage TopTile;
+  QImage BottomTile;
   QPixmap TopBackground;
   QPixmap BottomBackground;
   int TopHeight = 0;  // of the menu bar and the two tool bars

@@ -3,15 +3,13 @@
 #include "graphics/Bitmaps.h"
 #include "graphics/Fonts.h"
 
-QFont WindowFont() { return MakeFont("Tahoma", 11); }
-
-QPixmap BackgroundTile(BackgroundTileKind kind) {
-  return QPixmap::fromImage(LoadBitmapResource(kind == BackgroundTileKind::Top ? 2 : 1));
+QFont WindowFont() {
+  return MakeFont("Tahoma", 11);
 }
 
-QPixmap TiledPixmap(QSize size, qreal ratio, const QPixmap& tile) {
+QPixmap TiledPixmap(QSize size, qreal ratio, const QImage& tile) {
   QPixmap target(size.expandedTo(QSize(1, 1)) * ratio);
   target.setDevicePixelRatio(ratio);
-  TileBitmap(target, tile.toImage());
+  TileBitmap(target, tile);
   return target;
 }
