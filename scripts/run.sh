@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ruxbeat and opens its window on the demo song. Arguments go
 # to the program. Without a display the window opens on a virtual one (Xvfb), where
-# scripts/screenshots.sh-style captures can look at it; without a sound card it plays into a
+# scripts/screenshots.sh shows how to capture it; without a sound card it plays into a
 # PulseAudio null sink.
 #
 #   bash scripts/run.sh --cli [ARGS]   the command-line demo instead (scripts/demo.sh)
@@ -20,6 +20,10 @@ cmake --build --preset release -j "$(nproc)" --target ruxbeat demo-song
 if [ -z "${RUXBEAT_AUDIO_DEVICE:-}" ] && ! ls /dev/snd/pcm* >/dev/null 2>&1; then
   # shellcheck source=start-pulse.sh
   source scripts/start-pulse.sh
+fi
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d /tmp/ruxbeat-runtime.XXXXXX)"
+  export XDG_RUNTIME_DIR
 fi
 # shellcheck source=start-xvfb.sh
 source scripts/start-xvfb.sh

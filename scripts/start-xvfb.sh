@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the window scripts: start_xvfb WIDTHxHEIGHT starts a private virtual X server
 # (Xvfb) of that screen size, points DISPLAY at it and stops it when the calling script exits
 # (any EXIT trap already set, such as the sound server's, still runs).
@@ -6,7 +7,8 @@ start_xvfb() {
   local size="${1:-1280x800}" displayfile
   displayfile="$(mktemp /tmp/ruxbeat-xvfb.XXXXXX)"
   # -displayfd: Xvfb picks a free display number itself and writes it once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  # In a session of its own, so Ctrl+C reaches the program first; the trap below ends Xvfb.
+  setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
   RUXBEAT_XVFB_PID=$!
   local previous
   previous="$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")"

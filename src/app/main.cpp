@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "app/dialogs/MessageBoxPrompt.h"
 #include "app/window/MainForm.h"
 #include "app/window/WindowLook.h"
 #include "audio/AudioStartup.h"
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   // Message boxes shown before the window exists look like the rest of the program.
   QApplication::setFont(WindowFont());
 
+  // Questions and messages as message boxes, from the first one on.
+  TMessageBoxPrompt prompt;
+  TPrompt::SetCurrent(&prompt);
+
   // The output opens before any window: without it nothing could sound, and the user is told
   // why before the window appears.
   const bool audioReady = InitAudio();
@@ -24,8 +29,10 @@ int main(int argc, char** argv) {
   if (arguments.size() > 1) songFile = arguments.at(1).toStdString();
 
   TRX_MainForm window(songFile);
+  prompt.SetParent(&window);
   window.show();
   // Start-up completes either way; without sound the program then ends.
-  if (!audioReady) return 1;
-  return QApplication::exec();
+  const int status = audioReady ? QApplication::exec() : 1;
+  TPrompt::SetCurrent(nullptr);
+  return status;
 }

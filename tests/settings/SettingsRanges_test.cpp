@@ -73,7 +73,8 @@ TEST(SettingsRangesPureTest, ValuesInRangeAreKept) {
                           .ExportHumanizingValue = 4,
                           .UpdatePatternPlayPosCursor = false,
                           .UseFancyGraphics = false,
-                          .SaveNumBackups = 0};
+                          .SaveNumBackups = 0,
+                          .OutputDevice = "pulse"};
   EXPECT_EQ(ClampedSettings(edge), edge);
   EXPECT_EQ(ClampedSettings(SettingsType{}), SettingsType{});
 }

@@ -18,6 +18,10 @@ std::string AfterPrefix(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
 }
 
+std::string BeforeComma(const std::string& text) {
+  return text.substr(0, text.find(','));
+}
+
 }  // namespace
 
 std::vector<TLibraryCredit> LibraryCredits() {
@@ -25,6 +29,7 @@ std::vector<TLibraryCredit> LibraryCredits() {
       {"Qt", qVersion()},
       {"libsndfile", AfterPrefix(sf_version_string(), "libsndfile-")},
       {"libsoxr", AfterPrefix(soxr_version(), "libsoxr-")},
-      {"PortAudio", AfterPrefix(Pa_GetVersionText(), "PortAudio ")},
+      // "PortAudio V19.6.0-devel, revision 396fe4b..." gives "V19.6.0-devel".
+      {"PortAudio", BeforeComma(AfterPrefix(Pa_GetVersionText(), "PortAudio "))},
   };
 }

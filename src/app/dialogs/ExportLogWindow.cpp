@@ -26,7 +26,9 @@ constexpr int ProgressSteps = 1000;
 }  // namespace
 
 TExportLogWindow::TExportLogWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A close button but no help or size buttons; closing is refused while the export runs.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       LogText(new QPlainTextEdit(this)),
       Progress(new QProgressBar(this)) {
   setWindowTitle(QStringLiteral("Export to WAV"));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/window/WindowLook.h"
+#include "graphics/Bitmaps.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ constexpr int PictureHeight = 180;
 
 // The picture at the top: the program's name on the texture of the window's tool bars.
 QPixmap AboutPicture(qreal ratio, const QFont& font) {
-  QPixmap picture =
-      TiledPixmap(QSize(AboutWidth, PictureHeight), ratio, BackgroundTile(BackgroundTileKind::Top));
+  QPixmap picture = TiledPixmap(QSize(AboutWidth, PictureHeight), ratio, LoadBitmapResource(2));
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::TextAntialiasing);
   QFont title = font;

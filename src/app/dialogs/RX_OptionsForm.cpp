@@ -37,6 +37,15 @@ QComboBox* ChoiceList(QWidget* parent, const char* name, const Table& table) {
   return list;
 }
 
+// How the settings name `device`: by its name, or by its index where another device of the
+// list has the same name (the engine opens either).
+std::string DeviceChoice(const std::vector<TOutputDevice>& devices, const TOutputDevice& device) {
+  int sameName = 0;
+  for (const TOutputDevice& other : devices)
+    if (other.Name == device.Name) ++sameName;
+  return sameName == 1 ? device.Name : std::to_string(device.Index);
+}
+
 // Selects row `index`, or nothing when the index names no row.
 void SelectRow(QComboBox* list, int index) {
   list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
@@ -44,7 +53,8 @@ void SelectRow(QComboBox* list, int index) {
 
 }  // namespace
 
-TRX_OptionsForm::TRX_OptionsForm(QWidget* parent) : TTiledDialog(parent), EditedSettings(Settings) {
+TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevice>& devices)
+    : TTiledDialog(parent), EditedSettings(Settings) {
   setWindowTitle(QStringLiteral("Ruxbeat Options"));
   setFixedSize(313, 383);
 
@@ -55,7 +65,7 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent) : TTiledDialog(parent), Edited
   RX_Options_PageControl->addTab(exportPage, QStringLiteral("Export to WAV settings"));
   RX_Options_PageControl->addTab(generalPage, QStringLiteral("General settings"));
   BuildExportPage(exportPage);
-  BuildGeneralPage(generalPage);
+  BuildGeneralPage(generalPage, devices);
 
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -80,6 +90,9 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent) : TTiledDialog(parent), Edited
           [this](int row) { EditedSettings.ExportHumanizingValue = row; });
   connect(BackupsCombo, &QComboBox::activated, this,
           [this](int row) { EditedSettings.SaveNumBackups = row; });
+  connect(OutputDeviceCombo, &QComboBox::activated, this, [this](int row) {
+    EditedSettings.OutputDevice = OutputDeviceCombo->itemData(row).toString().toStdString();
+  });
   connect(ExportPerInstrumentRadio, &QRadioButton::toggled, this,
           [this](bool on) { EditedSettings.ExportSplitByInstrument = on; });
   connect(UpdateCursorCheckBox, &QCheckBox::toggled, this,
@@ -130,7 +143,7 @@ void TRX_OptionsForm::BuildExportPage(QWidget* page) {
   column->addStretch(1);
 }
 
-void TRX_OptionsForm::BuildGeneralPage(QWidget* page) {
+void TRX_OptionsForm::BuildGeneralPage(QWidget* page, const std::vector<TOutputDevice>& devices) {
   const std::string performanceHint =
       "Disabling this option will reduce CPU overhead during playback. Recommended for low end "
       "systems.";
@@ -154,10 +167,28 @@ void TRX_OptionsForm::BuildGeneralPage(QWidget* page) {
           "be deleted.");
   backupRows->addWidget(BackupsCombo);
 
+  auto* output = new QGroupBox(QStringLiteral("Audio output"), page);
+  auto* outputRows = new QVBoxLayout(output);
+  OutputDeviceCombo = new QComboBox(output);
+  OutputDeviceCombo->setObjectName(QStringLiteral("OutputDeviceCombo"));
+  OutputDeviceCombo->addItem(QStringLiteral("System default"), QString());
+  for (const TOutputDevice& device : devices) {
+    const QString name = QString::fromStdString(device.Name);
+    QString text = QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(device.HostApi));
+    if (device.IsDefault) text += QStringLiteral(", the default");
+    OutputDeviceCombo->addItem(text, QString::fromStdString(DeviceChoice(devices, device)));
+  }
+  OutputDeviceCombo->setToolTip(QStringLiteral("The device the program plays through."));
+  auto* nextStart = new QLabel(QStringLiteral("A new device is used from the next start."), output);
+  nextStart->setObjectName(QStringLiteral("OutputDeviceNote"));
+  nextStart->setWordWrap(true);
+  outputRows->addWidget(OutputDeviceCombo);
+  outputRows->addWidget(nextStart);
+
   auto* column = new QVBoxLayout(page);
-  column->setObjectName(QStringLiteral("GeneralColumn"));
   column->addWidget(performance);
   column->addWidget(backups);
+  column->addWidget(output);
   column->addStretch(1);
 }
 
@@ -167,6 +198,13 @@ void TRX_OptionsForm::ShowSettings() {
   SelectRow(ExportBitDepthCombo, Settings.ExportBitDepth);
   SelectRow(ExportHumanizingCombo, Settings.ExportHumanizingValue);
   SelectRow(BackupsCombo, Settings.SaveNumBackups);
+  const QString device = QString::fromStdString(Settings.OutputDevice);
+  int deviceRow = OutputDeviceCombo->findData(device);
+  if (deviceRow < 0) {
+    OutputDeviceCombo->addItem(device + QStringLiteral(" (not available)"), device);
+    deviceRow = OutputDeviceCombo->count() - 1;
+  }
+  OutputDeviceCombo->setCurrentIndex(deviceRow);
   (Settings.ExportSplitByInstrument ? ExportPerInstrumentRadio : ExportWholeSongRadio)
       ->setChecked(true);
   UpdateCursorCheckBox->setChecked(Settings.UpdatePatternPlayPosCursor);

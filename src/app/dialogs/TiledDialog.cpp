@@ -4,9 +4,9 @@
 #include <QResizeEvent>
 
 #include "app/window/WindowLook.h"
+#include "graphics/Bitmaps.h"
 
-TTiledDialog::TTiledDialog(QWidget* parent)
-    : QDialog(parent), Tile(BackgroundTile(BackgroundTileKind::Bottom)) {
+TTiledDialog::TTiledDialog(QWidget* parent) : QDialog(parent), Tile(LoadBitmapResource(1)) {
   if (parent != nullptr) setFont(parent->window()->font());
   // The bitmap covers the whole dialog: nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent, !Tile.isNull());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPixmap>
 
 class QPaintEvent;
@@ -24,6 +25,6 @@ class TTiledDialog : public QDialog {
  private:
   void RenewBackground();
 
-  QPixmap Tile;
+  QImage Tile;
   QPixmap BackgroundBitmap;
 };

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QSize>
 
-// The window's look: its font and the textures behind the panels.
+// The window's look: its font and the textures behind the panels and in the dialogs.
 
 // Tahoma, 11 pixels high: the font of the window and, through it, of every dialog.
 QFont WindowFont();

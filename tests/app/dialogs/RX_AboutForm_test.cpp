@@ -36,6 +36,7 @@ TEST(AboutFormTest, ShowsThisBuildAndTheLibrariesItUses) {
   EXPECT_EQ(lines[2].toStdString(), std::string("libsndfile ") + (sf_version_string() + 11));
   EXPECT_TRUE(lines[3].startsWith("libsoxr 0.")) << lines[3].toStdString();
   EXPECT_TRUE(lines[4].startsWith("PortAudio V19")) << lines[4].toStdString();
+  EXPECT_FALSE(lines[4].contains(",")) << lines[4].toStdString();
   EXPECT_FALSE(credits.contains("BASS"));
 }
 

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "app/dialogs/RX_OptionsForm.h"
-#include "app/window/WindowLook.h"
+#include "graphics/Bitmaps.h"
 #include "settings/ChoiceTables.h"
 #include "settings/SettingsFixture.h"
 
@@ -27,7 +28,8 @@ const SettingsType Changed{.Left = -1200,
                            .ExportHumanizingValue = 3,
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
-                           .SaveNumBackups = 1};
+                           .SaveNumBackups = 1,
+                           .OutputDevice = "pulse"};
 
 class OptionsFormTest : public SettingsFixture {
  protected:
@@ -209,7 +211,8 @@ TEST_F(OptionsFormTest, PaintsTheTiledBackgroundOfItsSize) {
   EXPECT_EQ(background.deviceIndependentSize().toSize(), form.size());
   EXPECT_EQ(background.devicePixelRatio(), form.devicePixelRatioF());
 
-  const QImage tile = BackgroundTile(BackgroundTileKind::Bottom).toImage();
+  const QImage tile = LoadBitmapResource(1);
+  ASSERT_FALSE(tile.isNull());
   const QImage shown = form.grab().toImage();
   // The margin left of the page control is bare background; (300, 2) lies a tile to the right.
   for (const QPoint at : {QPoint(2, 2), QPoint(3, 200), QPoint(300, 2)}) {
@@ -217,6 +220,79 @@ TEST_F(OptionsFormTest, PaintsTheTiledBackgroundOfItsSize) {
     EXPECT_EQ(shown.pixelColor(at * form.devicePixelRatioF()), tile.pixelColor(inTile))
         << at.x() << "," << at.y();
   }
+}
+
+}  // namespace
+
+namespace {
+
+const std::vector<TOutputDevice> Devices{
+    {0, "ALSA", "HDA Intel PCH: ALC892 Analog (hw:0,0)", 2, 0.0087, false},
+    {3, "ALSA", "pulse", 32, 0.0087, false},
+    {4, "ALSA", "default", 32, 0.0087, true},
+    {7, "JACK Audio Connection Kit", "default", 2, 0.005, false},
+};
+
+std::vector<std::string> Items(QComboBox* list) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list->count(); ++i)
+    items.push_back(list->itemText(i).toStdString() + " = " +
+                    list->itemData(i).toString().toStdString());
+  return items;
+}
+
+// The list offers the system default and every device, named so that the engine finds the
+// same device at the next start: by name, or by index where two devices share the name.
+TEST_F(OptionsFormTest, OffersEveryOutputDevice) {
+  Settings.OutputDevice = "pulse";
+  TRX_OptionsForm form(nullptr, Devices);
+  QComboBox* list = Find<QComboBox>(form, "OutputDeviceCombo");
+  EXPECT_EQ(Items(list), (std::vector<std::string>{
+                             "System default = ",
+                             "HDA Intel PCH: ALC892 Analog (hw:0,0) (ALSA) = HDA Intel PCH: "
+                             "ALC892 Analog (hw:0,0)",
+                             "pulse (ALSA) = pulse",
+                             "default (ALSA), the default = 4",
+                             "default (JACK Audio Connection Kit) = 7",
+                         }));
+  EXPECT_EQ(list->currentIndex(), 2);
+  EXPECT_TRUE(Find<QLabel>(form, "OutputDeviceNote")->text().contains("next start"));
+}
+
+TEST_F(OptionsFormTest, ChoosingADeviceEditsTheWorkingCopy) {
+  struct Case {
+    std::string stored;
+    int keyDowns;  // from the stored device's row
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"", 1, "HDA Intel PCH: ALC892 Analog (hw:0,0)"},
+      {"pulse", 2, "7"},
+      {"7", 0, "7"},  // stored by index: shown as that device, kept
+  };
+  for (const Case& c : cases) {
+    Settings = SettingsType{};
+    Settings.OutputDevice = c.stored;
+    TRX_OptionsForm form(nullptr, Devices);
+    form.show();
+    QComboBox* list = Find<QComboBox>(form, "OutputDeviceCombo");
+    for (int i = 0; i < c.keyDowns; ++i) ChooseNext(list);
+    EXPECT_EQ(form.Edited().OutputDevice, c.chosen) << c.stored;
+    QTest::mouseClick(Find<QPushButton>(form, "OkButton"), Qt::LeftButton);
+    Settings = SettingsType{};
+    LoadSettings();
+    EXPECT_EQ(Settings.OutputDevice, c.chosen) << c.stored;
+  }
+}
+
+// A device that is unplugged now is not replaced by the default behind the user's back.
+TEST_F(OptionsFormTest, AStoredDeviceThatIsGoneStaysChosen) {
+  Settings.OutputDevice = "USB Audio CODEC";
+  TRX_OptionsForm form(nullptr, Devices);
+  QComboBox* list = Find<QComboBox>(form, "OutputDeviceCombo");
+  EXPECT_EQ(list->currentText(), "USB Audio CODEC (not available)");
+  form.accept();
+  EXPECT_EQ(Settings.OutputDevice, "USB Audio CODEC");
 }
 
 }  // namespace
