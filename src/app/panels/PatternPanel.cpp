@@ -4,6 +4,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/grid/PatternGrid.h"
 #include "app/panels/PanelStyle.h"
 
 TPatternPanel::TPatternPanel(QWidget* parent) : QFrame(parent) {
@@ -25,13 +26,7 @@ TPatternPanel::TPatternPanel(QWidget* parent) : QFrame(parent) {
   PatternPropertiesGroup->setGeometry(PatternListGroup->geometry().right() + 1 + 8, 8,
                                       PropertiesGroupWidth, PropertiesGroupHeight);
 
-  // Stands where the pattern grid goes, so the layout around it is already the real one.
-  auto* grid = new QFrame(this);
-  grid->setObjectName("PatternGrid");
-  grid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  grid->setBackgroundRole(QPalette::Base);
-  grid->setAutoFillBackground(true);
-  Grid = grid;
+  Grid = new TPatternGrid(this);
 }
 
 void TPatternPanel::resizeEvent(QResizeEvent* event) {

@@ -4,9 +4,10 @@
 
 class QGroupBox;
 class QTableWidget;
+class TPatternGrid;
 
 // The panel with the pattern list, the current pattern's properties and, below them, the
-// pattern grid (a placeholder until the grid itself arrives).
+// pattern grid.
 class TPatternPanel : public QFrame {
   Q_OBJECT
  public:
@@ -20,7 +21,7 @@ class TPatternPanel : public QFrame {
   QGroupBox* ListGroup() const { return PatternListGroup; }
   QGroupBox* PropertiesGroup() const { return PatternPropertiesGroup; }
   QTableWidget* PatternList() const { return List; }
-  QWidget* PatternGrid() const { return Grid; }
+  TPatternGrid* PatternGrid() const { return Grid; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -29,5 +30,5 @@ class TPatternPanel : public QFrame {
   QGroupBox* PatternListGroup;
   QGroupBox* PatternPropertiesGroup;
   QTableWidget* List;
-  QWidget* Grid;
+  TPatternGrid* Grid;
 };

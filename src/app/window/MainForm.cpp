@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/grid/PatternGrid.h"
 #include "app/logic/Caption.h"
 #include "app/logic/CommandId.h"
 #include "app/logic/MainFormLogic.h"
@@ -353,7 +354,11 @@ void TRX_MainForm::CaptionChanged(const std::string& caption) {
 void TRX_MainForm::RefreshPatternList() {}
 
 void TRX_MainForm::RefreshPatternGrid() {
-  PatternsPanel->PatternGrid()->update();
+  TPatternGrid& grid = *PatternsPanel->PatternGrid();
+  grid.SetPattern(&Song(), CurrentPattern());
+  grid.SetFancy(Settings.UseFancyGraphics);
+  grid.SetPlayCursorEnabled(Settings.UpdatePatternPlayPosCursor);
+  grid.RefreshPatternGrid();
 }
 
 void TRX_MainForm::RefreshSongSequenceList() {
@@ -370,6 +375,7 @@ void TRX_MainForm::StepHandlerMoved(int patternIndex) {
 
 void TRX_MainForm::EditingModeChanged(bool on) {
   Actions.at("EditModeToggle")->setChecked(on);
+  PatternsPanel->PatternGrid()->SetEditingMode(on);
 }
 
 void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
@@ -403,6 +409,9 @@ void TRX_MainForm::PatternStepped() {
   const int current = FormLogic->CurrentPattern();
   if (current < 0 || current >= song.PatternCount()) return;
   PlayCursor = song.Patterns[current]->Position;
+  // Steps posted while the window was busy have piled up: each reads the position of now, and
+  // the grid does nothing for a position it already shows.
+  PatternsPanel->PatternGrid()->UpdatePlayCursor();
   emit PlayCursorMoved(PlayCursor);
 }
 

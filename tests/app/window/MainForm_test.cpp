@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "MainFormFixture.h"
+#include "app/grid/PatternGrid.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternHitsCommand.h"
 #include "app/panels/HitTemplatePanel.h"
@@ -282,6 +283,42 @@ TEST_F(MainForm, ClosingWithChangesAsksAndCancelKeepsTheWindow) {
             std::vector<std::string>{"Song has been changed. Do you want to save the changes?"});
   Prompt.Answer = TPromptAnswer::No;
   EXPECT_TRUE(window.close());
+}
+
+// The grid shows the current pattern, follows the options, and its cursor follows the steps
+// the timer thread raises for that pattern.
+TEST_F(MainForm, PatternGridShowsTheCurrentPatternAndItsCursor) {
+  TRX_MainForm& window = Open(RUXBEAT_DEMO_SONG);
+  TSong& song = window.Song();
+  TPatternGrid& grid = *window.PatternPanel().PatternGrid();
+  ASSERT_GE(song.PatternCount(), 2);
+  for (int index : {1, 0}) {
+    window.SelectPattern(index);
+    const TDrumPattern& pattern = *song.Patterns[index];
+    EXPECT_EQ(grid.Pattern(), &pattern);
+    EXPECT_EQ(grid.Geometry().ColumnCount(), pattern.StepCount() + 1);
+    EXPECT_EQ(grid.Geometry().RowCount(), std::max(pattern.TrackCount, 1) + 1);
+  }
+  TDrumPattern& pattern = *song.Patterns[0];
+  const int last = grid.Geometry().RowCount() - 1;
+  std::thread timer([&] {
+    pattern.Position = 6;
+    pattern.OnStep(pattern);
+  });
+  timer.join();
+  QTRY_VERIFY(grid.Selection() == (TGridRect{7, 1, 7, last}));
+  EXPECT_EQ(grid.Selection(), (TGridRect{7, 1, 7, last}));
+  EXPECT_EQ(grid.CurrentCell().Column, 7);
+
+  EXPECT_TRUE(grid.EditingMode());
+  ActionOf("EditModeToggle").trigger();
+  EXPECT_FALSE(grid.EditingMode());
+
+  const bool fancy = Settings.UseFancyGraphics;
+  Settings.UseFancyGraphics = !fancy;
+  window.ApplyOptions();
+  EXPECT_EQ(grid.Fancy(), !fancy);
+  Settings.UseFancyGraphics = fancy;
 }
 
 }  // namespace
