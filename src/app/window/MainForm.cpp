@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/grid/GridMouseEditing.h"
 #include "app/grid/PatternGrid.h"
 #include "app/logic/Caption.h"
 #include "app/logic/CommandId.h"
@@ -103,6 +104,7 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   FormLogic = std::make_unique<TMainFormLogic>(view, *Files, *Exporter);
   SyncCommandStates();
   ConnectCommands();
+  ConnectGrid();
 
   RunGuarded([&] { FormLogic->StartUp(songFile); });
   ApplyOptions();
@@ -114,6 +116,7 @@ TRX_MainForm::~TRX_MainForm() {
   // Playback ends and the song goes before the output closes; the forwarders are silenced
   // first so that nothing of the last moments is posted to a window being torn down.
   Steps->Mute();
+  GridMouse.reset();
   FormLogic.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
@@ -320,6 +323,20 @@ void TRX_MainForm::ConnectCommands() {
   on("ShowAboutForm", [this] { ShowAboutDialog(this); });
   // The remaining commands belong to the pattern editor and the panels' lists; they are in
   // the menus already and get their work when those arrive.
+}
+
+void TRX_MainForm::ConnectGrid() {
+  GridMouse = std::make_unique<TGridMouseEditing>(
+      *FormLogic, [this] { return Template; }, Randomizer);
+  TPatternGrid* grid = PatternsPanel->PatternGrid();
+  connect(grid, &TPatternGrid::CellPressed, this,
+          [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            GridMouse->MouseDown(cell, button, modifiers);
+          });
+  connect(grid, &TPatternGrid::CellReleased, this,
+          [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            GridMouse->MouseUp(cell, button, modifiers);
+          });
 }
 
 void TRX_MainForm::SyncCommandStates() {

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include "app/grid/HitTemplate.h"
+#include "app/grid/VelocityRandomizer.h"
 #include "app/logic/MainFormView.h"
 
 class QAction;
@@ -20,6 +22,7 @@ class QToolBar;
 class QUndoStack;
 class TExportRunner;
 class TFileChooser;
+class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
@@ -65,6 +68,9 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   // Places the three panels; runs on every change of the window's size.
   void LayoutPanels();
 
+  // What a click in an empty hit cell places (the hit template panel's values).
+  THitTemplate& HitTemplate() { return Template; }
+
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
 
@@ -95,6 +101,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void PlaceFromSettings();
   void RenewBackgrounds();
   void ConnectCommands();
+  void ConnectGrid();
   void SyncCommandStates();
   void StoreWindowBounds();
   void PatternStepped();
@@ -106,6 +113,9 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TExportRunner> Exporter;
   std::unique_ptr<TMainFormLogic> FormLogic;
   std::unique_ptr<TStepForwarders> Steps;
+  THitTemplate Template;
+  TVelocityRandomizer Randomizer;
+  std::unique_ptr<TGridMouseEditing> GridMouse;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
