@@ -1,5 +1,6 @@
 #include "app/grid/PatternGrid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -274,4 +275,46 @@ void TPatternGrid::mouseMoveEvent(QMouseEvent* event) {
 void TPatternGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) Dragging = false;
   emit CellReleased(CellAt(event->position().toPoint()), event->button(), event->modifiers());
+}
+
+// --- Keys ----------------------------------------------------------------------------------
+
+void TPatternGrid::keyPressEvent(QKeyEvent* event) {
+  emit KeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+  int dc = 0, dr = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      dc = -1;
+      break;
+    case Qt::Key_Right:
+      dc = 1;
+      break;
+    case Qt::Key_Up:
+      dr = -1;
+      break;
+    case Qt::Key_Down:
+      dr = 1;
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  const TGridCell from = Current.IsValid() ? Current : Cells.ClampToSelectable({1, 1});
+  const TGridCell to = Cells.ClampToSelectable({from.Column + dc, from.Row + dr});
+  if (!to.IsValid()) return;
+  if (!event->modifiers().testFlag(Qt::ShiftModifier) || !DragAnchor.IsValid() ||
+      !Selected.Contains(DragAnchor))
+    DragAnchor = to;
+  SetCurrentCell(to);
+  SetSelection(Cells.SelectionBetween(DragAnchor, to));
+}
+
+void TPatternGrid::keyReleaseEvent(QKeyEvent* event) {
+  emit KeyUp(event->key(), event->isAutoRepeat());
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void TPatternGrid::focusOutEvent(QFocusEvent* event) {
+  emit FocusLost();
+  QAbstractScrollArea::focusOutEvent(event);
 }

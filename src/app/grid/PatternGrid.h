@@ -82,6 +82,11 @@ class TPatternGrid : public QAbstractScrollArea {
   void CellReleased(TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   // The pointer moved over `cell` ((-1, -1) outside all cells).
   void CellHovered(TGridCell cell);
+  // A key went down or up on the grid (before the grid's own handling), or the grid lost the
+  // keyboard focus.
+  void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+  void KeyUp(int key, bool autoRepeat);
+  void FocusLost();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -90,6 +95,11 @@ class TPatternGrid : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Arrow keys move the current cell; with Shift they stretch the selection from where it
+  // started.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void UpdateScrollBars();

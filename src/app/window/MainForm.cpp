@@ -20,7 +20,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/grid/GridKeys.h"
 #include "app/grid/GridMouseEditing.h"
+#include "app/grid/GridStatusText.h"
 #include "app/grid/PatternGrid.h"
 #include "app/logic/Caption.h"
 #include "app/logic/CommandId.h"
@@ -116,6 +118,9 @@ TRX_MainForm::~TRX_MainForm() {
   // Playback ends and the song goes before the output closes; the forwarders are silenced
   // first so that nothing of the last moments is posted to a window being torn down.
   Steps->Mute();
+  // The grid outlives these members (child widgets go last) and still reports focus changes
+  // while it is torn down.
+  PatternsPanel->PatternGrid()->disconnect(this);
   GridMouse.reset();
   FormLogic.reset();
   Steps.reset();
@@ -326,6 +331,7 @@ void TRX_MainForm::ConnectCommands() {
 }
 
 void TRX_MainForm::ConnectGrid() {
+  GridKeyState = std::make_unique<TGridKeys>();
   GridMouse = std::make_unique<TGridMouseEditing>(
       *FormLogic, [this] { return Template; }, Randomizer);
   TPatternGrid* grid = PatternsPanel->PatternGrid();
@@ -337,6 +343,21 @@ void TRX_MainForm::ConnectGrid() {
           [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
             GridMouse->MouseUp(cell, button, modifiers);
           });
+  connect(grid, &TPatternGrid::KeyDown, this,
+          [this](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+            const std::string_view name =
+                GridKeyState->KeyDown(key, modifiers, autoRepeat, Song().Playing);
+            QAction* action =
+                name.empty() ? nullptr : Action(QString::fromUtf8(name.data(), name.size()));
+            // A disabled command does nothing, whichever way it is asked for.
+            if (action && action->isEnabled()) action->trigger();
+          });
+  connect(grid, &TPatternGrid::KeyUp, this,
+          [this](int, bool autoRepeat) { GridKeyState->KeyUp(autoRepeat); });
+  connect(grid, &TPatternGrid::FocusLost, this, [this] { GridKeyState->FocusLost(); });
+  connect(grid, &TPatternGrid::CellHovered, this, [this, grid](TGridCell cell) {
+    StatusText->setText(GridStatusText(grid->Pattern(), cell));
+  });
 }
 
 void TRX_MainForm::SyncCommandStates() {

@@ -22,6 +22,7 @@ class QToolBar;
 class QUndoStack;
 class TExportRunner;
 class TFileChooser;
+class TGridKeys;
 class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
@@ -116,6 +117,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate Template;
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
+  std::unique_ptr<TGridKeys> GridKeyState;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;

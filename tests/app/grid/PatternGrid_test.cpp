@@ -417,5 +417,29 @@ TEST_F(PatternGridTest, RefreshWhilePlayingShowsTheCursor) {
   EXPECT_EQ(Grid.Selection(), (TGridRect{column, 1, column, 3}));
 }
 
+TEST_F(PatternGridTest, ArrowKeysMoveTheCurrentCellAndShiftStretchesTheSelection) {
+  auto song = MakeSong(3);
+  Grid.SetPlayCursorEnabled(false);
+  Show(*song, {300, 200});
+  Grid.SetCurrentCell({2, 2});
+  QTest::keyClick(&Grid, Qt::Key_Right);
+  EXPECT_EQ(Grid.CurrentCell(), (TGridCell{3, 2}));
+  EXPECT_EQ(Grid.Selection(), (TGridRect{3, 2, 3, 2}));
+  QTest::keyClick(&Grid, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(&Grid, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Grid.Selection(), (TGridRect{3, 2, 4, 3}));
+  // The fixed row and column are never reached.
+  for (int i = 0; i < 5; ++i) QTest::keyClick(&Grid, Qt::Key_Up);
+  for (int i = 0; i < 9; ++i) QTest::keyClick(&Grid, Qt::Key_Left);
+  EXPECT_EQ(Grid.CurrentCell(), (TGridCell{1, 1}));
+  EXPECT_EQ(Grid.Selection(), (TGridRect{1, 1, 1, 1}));
+  // The current cell stays in view.
+  for (int i = 0; i < 15; ++i) QTest::keyClick(&Grid, Qt::Key_Right);
+  EXPECT_EQ(Grid.CurrentCell(), (TGridCell{16, 1}));
+  const QRect shown = CellRect(16, 1);
+  EXPECT_GE(shown.left(), TGridGeometry::FixedWidth());
+  EXPECT_LE(shown.right(), Grid.viewport()->width() - 1);
+}
+
 }  // namespace
 }  // namespace grid_test

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "MainFormFixture.h"
 #include "app/grid/PatternGrid.h"
@@ -163,6 +166,40 @@ TEST_F(GridEditing, ATrackWithoutInstrumentCanNeitherGainNorLoseHits) {
   Click(CellOf(1, full));
   EXPECT_EQ(Hit(1, empty), nullptr);
   EXPECT_NE(Hit(1, full), nullptr);
+}
+
+TEST_F(GridEditing, GridKeysRunTheirCommandsOnceAndNotUnderCtrl) {
+  Grid->setFocus();
+  // Space plays the current pattern and stops it; a repeat of the held key does nothing.
+  QTest::keyPress(Grid, Qt::Key_Space);
+  EXPECT_TRUE(Window->Song().Playing);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QApplication::sendEvent(Grid, &repeat);
+  EXPECT_TRUE(Window->Song().Playing);
+  QTest::keyRelease(Grid, Qt::Key_Space);
+  QTest::keyClick(Grid, Qt::Key_Space);
+  EXPECT_FALSE(Window->Song().Playing);
+  QTRY_VERIFY(!Window->Logic().PlaybackLocked());
+
+  // Ctrl+S is Save song's key; it never reaches the fill.
+  const auto names = Triggered([&] { QTest::keyClick(Grid, Qt::Key_S, Qt::ControlModifier); });
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FillSelectionSingleHits"), 0);
+  const auto plain = Triggered([&] { QTest::keyClick(Grid, Qt::Key_S); });
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "FillSelectionSingleHits"), 1);
+}
+
+TEST_F(GridEditing, StatusBarSaysWhatLiesUnderThePointer) {
+  Pattern().SetTrackTuplet(1, 4, 3, 3, {96, 80, 112});
+  Pattern().SetTrackSingleHit(0, 2, 96);
+  auto hover = [&](TGridCell cell) {
+    QMouseEvent move(QEvent::MouseMove, Centre(cell), Grid->viewport()->mapToGlobal(Centre(cell)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Grid->viewport(), &move);
+    return Window->StatusPanel().text().toStdString();
+  };
+  EXPECT_EQ(hover(CellOf(0, 2)), "Single hit: 96");
+  EXPECT_EQ(hover(CellOf(1, 6)), "Tuplet: 96,80,112");
+  EXPECT_EQ(hover({3, 0}), "");
 }
 
 }  // namespace
