@@ -41,6 +41,27 @@ void TGridMouseEditing::MouseUp(TGridCell cell, Qt::MouseButton button,
   if (button == Qt::LeftButton && pattern->TrackCount > 0 && cell.Column >= 1 && cell.Row >= 1 &&
       modifiers != Qt::ControlModifier)
     ToggleHit(cell.Column - 1, cell.Row - 1, false, Template().Tuplet);
+  if (button != Qt::RightButton) return;
+  const bool heading = cell.Column == 0 && cell.Row >= 1;
+  const bool hitCell = cell.Column >= 1 && cell.Row >= 1;
+  if (!heading && !hitCell && cell.IsValid()) return;  // the beat scale and the name cell
+  Popup = cell;
+  PopupPatternIndex = Logic.CurrentPattern();
+  PopupPatternObject = pattern;
+  if (heading) {
+    if (SelectInstrument) SelectInstrument();
+  } else if (OpenPopupMenu) {
+    OpenPopupMenu();
+  }
+}
+
+bool TGridMouseEditing::DeleteHit() {
+  // The menu may have stayed open while the pattern changed: act only on what it was opened
+  // over.
+  if (Popup.Column < 1 || Popup.Row < 1 || PopupPatternIndex != Logic.CurrentPattern() ||
+      CurrentPatternOf(Logic) != PopupPatternObject)
+    return false;
+  return ToggleHit(Popup.Column - 1, Popup.Row - 1, true, false);
 }
 
 bool TGridMouseEditing::ToggleHit(int step, int track, bool onlyRemove, bool tuplet) {

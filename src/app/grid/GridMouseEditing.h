@@ -19,6 +19,11 @@ class TGridMouseEditing {
   TGridMouseEditing(TMainFormLogic& logic, std::function<THitTemplate()> hitTemplate,
                     TVelocityRandomizer& randomizer);
 
+  // Where a right click asks for the pop-up menu (over a hit cell or outside all cells) or
+  // for choosing a track's instrument (over its heading); PopupCell() is set first.
+  std::function<void()> OpenPopupMenu;
+  std::function<void()> SelectInstrument;
+
   void MouseDown(TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   // A release in the cell the button went down in is a click; elsewhere it only selected.
   void MouseUp(TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -29,11 +34,22 @@ class TGridMouseEditing {
   // the model refused the hit, as a tuplet running past the last step).
   bool ToggleHit(int step, int track, bool onlyRemove, bool tuplet);
 
+  // The Delete hit command of the pop-up menu: removes the hit covering the pop-up cell, when
+  // the menu was opened over a hit cell of the pattern still shown.
+  bool DeleteHit();
+
   TGridCell MouseDownCell() const { return DownCell; }
+  // The cell of the last right click that opened the menu or chose an instrument; (-1, -1)
+  // outside all cells. PopupPattern() is the pattern shown then.
+  TGridCell PopupCell() const { return Popup; }
+  int PopupPattern() const { return PopupPatternIndex; }
 
  private:
   TMainFormLogic& Logic;
   std::function<THitTemplate()> Template;
   TVelocityRandomizer& Randomizer;
   TGridCell DownCell{-2, -2};  // no cell has it
+  TGridCell Popup{-2, -2};
+  int PopupPatternIndex = -1;
+  const void* PopupPatternObject = nullptr;  // to tell a replaced pattern at the same index
 };

@@ -19,6 +19,8 @@ TPatternGrid::TPatternGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   // Every pixel is painted by PaintCells; erasing first would only cost time.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAutoFillBackground(false);
+  AutoScroll.setInterval(50);
+  connect(&AutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
   horizontalScrollBar()->setSingleStep(TGridGeometry::ColumnPitch);
   verticalScrollBar()->setSingleStep(TGridGeometry::RowPitch);
   UpdateScrollBars();
@@ -264,16 +266,58 @@ void TPatternGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void TPatternGrid::mouseMoveEvent(QMouseEvent* event) {
-  const TGridCell cell = CellAt(event->position().toPoint());
-  if (Dragging && (event->buttons() & Qt::LeftButton) && cell.Column >= 1 && cell.Row >= 1) {
-    SetCurrentCell(cell);
-    SetSelection(Cells.SelectionBetween(DragAnchor, cell));
+  const QPoint point = event->position().toPoint();
+  const TGridCell cell = CellAt(point);
+  if (Dragging && (event->buttons() & Qt::LeftButton)) {
+    DragPoint = point;
+    const QRect scrolling(TGridGeometry::FixedWidth(), TGridGeometry::FixedHeight(),
+                          viewport()->width() - TGridGeometry::FixedWidth(),
+                          viewport()->height() - TGridGeometry::FixedHeight());
+    if (!scrolling.contains(point)) {
+      AutoScrollStep();
+      if (!AutoScroll.isActive()) AutoScroll.start();
+    } else {
+      AutoScroll.stop();
+      if (cell.Column >= 1 && cell.Row >= 1) {
+        SetCurrentCell(cell);
+        SetSelection(Cells.SelectionBetween(DragAnchor, cell));
+      }
+    }
   }
   emit CellHovered(cell);
 }
 
+void TPatternGrid::AutoScrollStep() {
+  if (!Dragging) {
+    AutoScroll.stop();
+    return;
+  }
+  const int fw = TGridGeometry::FixedWidth(), fh = TGridGeometry::FixedHeight();
+  const QSize view = viewport()->size();
+  const int dx = DragPoint.x() < fw              ? -TGridGeometry::ColumnPitch
+                 : DragPoint.x() >= view.width() ? TGridGeometry::ColumnPitch
+                                                 : 0;
+  const int dy = DragPoint.y() < fh               ? -TGridGeometry::RowPitch
+                 : DragPoint.y() >= view.height() ? TGridGeometry::RowPitch
+                                                  : 0;
+  ScrollTo(Cells.ClampScroll(ScrollOffset() + QPoint(dx, dy), view));
+  // The cell at the edge the pointer went past, as far as the grid goes.
+  const QPoint edge(std::clamp(DragPoint.x(), fw, std::max(fw, view.width() - 1)),
+                    std::clamp(DragPoint.y(), fh, std::max(fh, view.height() - 1)));
+  const QPoint content = edge + ScrollOffset();
+  const TGridCell cell =
+      Cells.ClampToSelectable({1 + (content.x() - fw) / TGridGeometry::ColumnPitch,
+                               1 + (content.y() - fh) / TGridGeometry::RowPitch});
+  if (!cell.IsValid()) return;
+  Current = cell;
+  SetSelection(Cells.SelectionBetween(DragAnchor, cell));
+}
+
 void TPatternGrid::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Dragging = false;
+  if (event->button() == Qt::LeftButton) {
+    Dragging = false;
+    AutoScroll.stop();
+  }
   emit CellReleased(CellAt(event->position().toPoint()), event->button(), event->modifiers());
 }
 

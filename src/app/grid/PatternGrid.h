@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QTimer>
 
 #include "app/grid/CellImageCache.h"
 #include "app/grid/GridCell.h"
@@ -104,6 +105,9 @@ class TPatternGrid : public QAbstractScrollArea {
  private:
   void UpdateScrollBars();
   void ScrollTo(QPoint offset);
+  // While a drag is held beyond the edges of the scrolling part: scroll one column or row
+  // towards the pointer and stretch the selection to the cell at the edge.
+  void AutoScrollStep();
   void PaintRect(QPainter& painter, const QRect& rect);
 
   TSong* ShownSong = nullptr;
@@ -117,4 +121,6 @@ class TPatternGrid : public QAbstractScrollArea {
   TCellImageCache ImageCache;
   bool Dragging = false;
   TGridCell DragAnchor;
+  QPoint DragPoint;
+  QTimer AutoScroll;
 };

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -334,6 +335,12 @@ void TRX_MainForm::ConnectGrid() {
   GridKeyState = std::make_unique<TGridKeys>();
   GridMouse = std::make_unique<TGridMouseEditing>(
       *FormLogic, [this] { return Template; }, Randomizer);
+  GridMouse->OpenPopupMenu = [this] { Popups.at("PatternToEditPopupMenu")->popup(QCursor::pos()); };
+  GridMouse->SelectInstrument = [this] {
+    if (QAction* action = Action("SelectInstrument"); action && action->isEnabled())
+      action->trigger();
+  };
+  connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
   TPatternGrid* grid = PatternsPanel->PatternGrid();
   connect(grid, &TPatternGrid::CellPressed, this,
           [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {

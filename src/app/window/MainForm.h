@@ -71,6 +71,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
 
   // What a click in an empty hit cell places (the hit template panel's values).
   THitTemplate& HitTemplate() { return Template; }
+  // The grid's mouse handling, with the pop-up cell of its last right click.
+  TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
 
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }

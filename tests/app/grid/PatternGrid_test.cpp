@@ -417,10 +417,10 @@ TEST_F(PatternGridTest, RefreshWhilePlayingShowsTheCursor) {
   EXPECT_EQ(Grid.Selection(), (TGridRect{column, 1, column, 3}));
 }
 
-TEST_F(PatternGridTest, ArrowKeysMoveTheCurrentCellAndShiftStretchesTheSelection) {
+TEST_F(ShownGridTest, ArrowKeysMoveTheCurrentCellAndShiftStretchesTheSelection) {
   auto song = MakeSong(3);
   Grid.SetPlayCursorEnabled(false);
-  Show(*song, {300, 200});
+  ShowOnScreen(*song, {300, 200});
   Grid.SetCurrentCell({2, 2});
   QTest::keyClick(&Grid, Qt::Key_Right);
   EXPECT_EQ(Grid.CurrentCell(), (TGridCell{3, 2}));
@@ -439,6 +439,35 @@ TEST_F(PatternGridTest, ArrowKeysMoveTheCurrentCellAndShiftStretchesTheSelection
   const QRect shown = CellRect(16, 1);
   EXPECT_GE(shown.left(), TGridGeometry::FixedWidth());
   EXPECT_LE(shown.right(), Grid.viewport()->width() - 1);
+}
+
+TEST_F(ShownGridTest, DraggingPastTheEdgeScrollsAndStretchesTheSelection) {
+  auto song = MakeSong(3);
+  Grid.SetPlayCursorEnabled(false);
+  ShowOnScreen(*song, {300, 200});
+  QWidget* view = Grid.viewport();
+  QTest::mousePress(view, Qt::LeftButton, {}, CellRect(2, 1).center());
+  const int y = CellRect(2, 2).center().y();
+  QMouseEvent past(QEvent::MouseMove, QPointF(view->width() + 10, y),
+                   view->mapToGlobal(QPointF(view->width() + 10, y)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &past);
+  // One step at once, then one every tick of the auto-scroll while the pointer stays out.
+  EXPECT_EQ(Grid.ScrollOffset().x(), TGridGeometry::ColumnPitch);
+  const TGridRect first = Grid.Selection();
+  EXPECT_EQ(first.Left, 2);
+  EXPECT_EQ(first.Bottom, 2);
+  // Its right end is the column at the viewport's right edge.
+  const QRect edge = CellRect(first.Right, 1).adjusted(0, 0, 1, 1);
+  EXPECT_TRUE(edge.left() <= view->width() - 1 && view->width() - 1 <= edge.right()) << first.Right;
+  QTRY_VERIFY(Grid.Selection().Right == 16);
+  EXPECT_EQ(Grid.Selection(), (TGridRect{2, 1, 16, 2}));
+  // It goes on until the last column is shown whole.
+  QTRY_VERIFY(Grid.ScrollOffset().x() == Grid.horizontalScrollBar()->maximum());
+  EXPECT_EQ(Grid.ScrollOffset().x(), Grid.horizontalScrollBar()->maximum());
+  EXPECT_LE(CellRect(16, 1).right(), view->width() - 1);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 1, y));
+  EXPECT_EQ(Grid.Selection(), (TGridRect{2, 1, 16, 2}));
 }
 
 }  // namespace

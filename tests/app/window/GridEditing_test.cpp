@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 
 #include "MainFormFixture.h"
+#include "app/grid/GridMouseEditing.h"
 #include "app/grid/PatternGrid.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternHitsCommand.h"
@@ -200,6 +202,50 @@ TEST_F(GridEditing, StatusBarSaysWhatLiesUnderThePointer) {
   EXPECT_EQ(hover(CellOf(0, 2)), "Single hit: 96");
   EXPECT_EQ(hover(CellOf(1, 6)), "Tuplet: 96,80,112");
   EXPECT_EQ(hover({3, 0}), "");
+}
+
+TEST_F(GridEditing, RightClickCapturesThePopupCellAndDeleteHitActsOnIt) {
+  QMenu* menu = Window->PopupMenu("PatternToEditPopupMenu");
+  ASSERT_NE(menu, nullptr);
+  TGridMouseEditing& mouse = Window->GridMouseEditing();
+  auto rightClick = [&](QPoint at) {
+    QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, at);
+  };
+  Pattern().SetTrackSingleHit(0, 2, 96);
+
+  // Below the last track: outside all cells; the menu opens, Delete hit does nothing.
+  const int below = TGridGeometry::RowTop(Pattern().TrackCount + 1) + 5;
+  ASSERT_LT(below, Grid->viewport()->height());
+  rightClick(QPoint(120, below));
+  EXPECT_EQ(mouse.PopupCell(), (TGridCell{-1, -1}));
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  const auto before = TPatternHitsCommand::Take(Pattern());
+  Window->Action("DeleteHit")->trigger();
+  EXPECT_EQ(TPatternHitsCommand::Take(Pattern()), before);
+
+  // Over a hit: the menu's Delete hit removes it.
+  rightClick(Centre(CellOf(0, 2)));
+  EXPECT_EQ(mouse.PopupCell(), CellOf(0, 2));
+  EXPECT_EQ(Grid->Selection(), (TGridRect{3, 1, 3, 1}));
+  menu->hide();
+  Window->Action("DeleteHit")->trigger();
+  EXPECT_EQ(Hit(0, 2), nullptr);
+
+  // A menu left over from another pattern does nothing on the one shown now.
+  Window->Logic().UndoEdit();
+  ASSERT_NE(Hit(0, 2), nullptr);
+  rightClick(Centre(CellOf(0, 2)));
+  menu->hide();
+  Window->SelectPattern(1);
+  Window->Action("DeleteHit")->trigger();
+  Window->SelectPattern(0);
+  EXPECT_NE(Hit(0, 2), nullptr);
+
+  // On a track heading the cell is kept for choosing the instrument; no menu.
+  rightClick(Centre({0, 2}));
+  EXPECT_EQ(mouse.PopupCell(), (TGridCell{0, 2}));
+  EXPECT_FALSE(menu->isVisible());
 }
 
 }  // namespace
