@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+#include "app/logic/PanelLayout.h"
 #include "app/panels/PanelStyle.h"
 
 THitTemplatePanel::THitTemplatePanel(QWidget* parent) : QFrame(parent) {
@@ -9,5 +10,5 @@ THitTemplatePanel::THitTemplatePanel(QWidget* parent) : QFrame(parent) {
   StylePanel(*this);
   TemplateGroup = new QGroupBox("Hit template", this);
   TemplateGroup->setObjectName("RX_HitTemplate_Group");
-  TemplateGroup->setGeometry(8, 8, GroupWidth, GroupHeight);
+  TemplateGroup->setGeometry(LayoutHitPanel(QSize(GroupWidth, GroupHeight)));
 }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/grid/PatternGrid.h"
+#include "app/logic/PanelLayout.h"
 #include "app/panels/PanelStyle.h"
 
 TPatternPanel::TPatternPanel(QWidget* parent) : QFrame(parent) {
@@ -31,8 +32,9 @@ TPatternPanel::TPatternPanel(QWidget* parent) : QFrame(parent) {
 
 void TPatternPanel::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  PatternListGroup->move(8, 8);
-  PatternPropertiesGroup->move(PatternListGroup->geometry().right() + 1 + 8, 8);
-  Grid->setGeometry(8, PatternListGroup->geometry().bottom() + 1 + 8, width() - 16,
-                    height() - PatternListGroup->height() - 24);
+  const TPatternPanelLayout placed =
+      LayoutPatternPanel(size(), PatternListGroup->size(), PatternPropertiesGroup->size());
+  PatternListGroup->setGeometry(placed.ListGroup);
+  PatternPropertiesGroup->setGeometry(placed.PropertiesGroup);
+  Grid->setGeometry(placed.Grid);
 }

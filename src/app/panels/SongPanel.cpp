@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/logic/PanelLayout.h"
 #include "app/panels/PanelStyle.h"
 
 namespace {
@@ -62,10 +63,8 @@ TSongPanel::TSongPanel(QWidget* parent) : QFrame(parent) {
 
 void TSongPanel::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  SongPropertiesGroup->move(8, 8);
-  const int pagesHeight = height() - SongPropertiesGroup->height() - 64;
-  Pages->setGeometry(8, SongPropertiesGroup->geometry().bottom() + 1 + 8, width() - 16,
-                     pagesHeight);
-  SongPlaytimeGroup->setGeometry(8, SongPropertiesGroup->height() + pagesHeight + 16,
-                                 Pages->width(), PlaytimeGroupHeight);
+  const TSongPanelLayout placed = LayoutSongPanel(size(), SongPropertiesGroup->size());
+  SongPropertiesGroup->setGeometry(placed.PropertiesGroup);
+  Pages->setGeometry(placed.PageControl);
+  SongPlaytimeGroup->setGeometry(placed.PlaytimeGroup);
 }

@@ -15,7 +15,6 @@ class TSongPanel : public QFrame {
  public:
   static constexpr int PropertiesGroupWidth = 242;
   static constexpr int PropertiesGroupHeight = 76;
-  static constexpr int PlaytimeGroupHeight = 40;
   static constexpr int MaxSongNameLength = 32;
 
   explicit TSongPanel(QWidget* parent = nullptr);
