@@ -20,6 +20,8 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 ctest --preset release -L concurrency --repeat until-fail:3
+# The window once on a real X server (Xvfb), driven by keys.
+bash tests/app/smoke/run-smoke.sh build/release
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

@@ -28,6 +28,7 @@
 #endif
 
 #include "settings/Settings.h"
+#include "settings/SettingsRanges.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void LoadSettings() {
   s.UseFancyGraphics = ReadRegBool("UseFancyGraphics", defaults.UseFancyGraphics);
   s.SaveNumBackups = ReadRegInteger("SaveNumBackups", defaults.SaveNumBackups);
   s.OutputDevice = ReadRegString("OutputDevice", defaults.OutputDevice);
-  Settings = s;
+  Settings = ClampedSettings(s);
 }
 
 void SaveSettings() {

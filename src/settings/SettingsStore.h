@@ -15,7 +15,8 @@
 
 // Reads every field of Settings; a value that is missing or unreadable keeps its default, and so
 // does a Width or Height below 1. The default of Left and Top centres the window, at the size
-// just read, on SettingsWorkArea(). Row indexes are kept as read, in range or not.
+// just read, on SettingsWorkArea(). Every value is then brought into its range
+// (ClampedSettings), so the rest of the program never sees a row index that names no row.
 void LoadSettings();
 // Writes every field of Settings.
 void SaveSettings();

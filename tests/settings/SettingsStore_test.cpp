@@ -96,7 +96,7 @@ TEST_F(SettingsStoreTest, DamagedValuesFallBackToTheirDefaults) {
       "Left=12.5\n"                     // not an integer: centred on the default width
       "Top=-40\n"                       // off the top edge is a real position
       "Maximized=true\n"                // not an integer
-      "ExportSamplingRate=9\n"          // out of range, kept: clamped where it is used
+      "ExportSamplingRate=9\n"          // names no row: the default row
       "UpdatePatternPlayPosCursor=7\n"  // any non-zero integer is true
       "UseFancyGraphics=0\n"            //
       "SaveNumBackups=99999999999\n");  // does not fit an int
@@ -107,7 +107,7 @@ TEST_F(SettingsStoreTest, DamagedValuesFallBackToTheirDefaults) {
   EXPECT_EQ(Settings.Left, 1920 / 2 - 882 / 2);
   EXPECT_EQ(Settings.Top, -40);
   EXPECT_FALSE(Settings.Maximized);
-  EXPECT_EQ(Settings.ExportSamplingRate, 9);
+  EXPECT_EQ(Settings.ExportSamplingRate, 0);
   EXPECT_TRUE(Settings.UpdatePatternPlayPosCursor);
   EXPECT_FALSE(Settings.UseFancyGraphics);
   EXPECT_EQ(Settings.SaveNumBackups, 5);

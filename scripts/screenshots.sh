@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Writes screenshots of the window on the demo song, in the fancy and the plain look, at a
+# device pixel ratio of 1 and of 2, each on a private virtual display (Xvfb):
+#   build/release/screenshots/window-{fancy,plain}-{1,2}x.png
+# Builds what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target ruxbeat demo-song
+
+out=build/release/screenshots
+mkdir -p "$out"
+work="$(mktemp -d /tmp/ruxbeat-shots.XXXXXX)"
+# shellcheck source=start-xvfb.sh
+source scripts/start-xvfb.sh
+unset WAYLAND_DISPLAY
+export RUXBEAT_AUDIO_DEVICE=null QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# Logical size of the window; the screen is a little larger so nothing is cut off.
+width=1200 height=780
+
+for ratio in 1 2; do
+  # One display per ratio, sized for it.
+  (
+    start_xvfb "$(((width + 40) * ratio))x$(((height + 40) * ratio))"
+    for look in fancy plain; do
+      config="$work/config-$look-$ratio"
+      mkdir -p "$config/Ruxbeat"
+      fancy=1
+      [ "$look" = plain ] && fancy=0
+      printf '[General]\nLeft=0\nTop=0\nWidth=%d\nHeight=%d\nMaximized=0\nUseFancyGraphics=%d\n' \
+        "$width" "$height" "$fancy" >"$config/Ruxbeat/Ruxbeat.ini"
+      RUXBEAT_CONFIG_DIR="$config" QT_SCALE_FACTOR="$ratio" \
+        build/release/src/app/ruxbeat build/release/assets/demo/demo.rx 2>"$work/stderr" &
+      pid=$!
+      wid="$(wait_for_window 'Ruxbeat - ' 30)" || { cat "$work/stderr" >&2; exit 1; }
+      sleep 1  # let it paint
+      import -window "$wid" "$out/window-$look-${ratio}x.png"
+      xdotool windowfocus --sync "$wid" key --clearmodifiers ctrl+alt+q
+      wait_for_exit "$pid" 20
+      echo "$out/window-$look-${ratio}x.png"
+    done
+  )
+done
+rm -rf "$work"

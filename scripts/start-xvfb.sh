@@ -1,0 +1,60 @@
+# shellcheck shell=bash
+# Sourced by the window scripts: start_xvfb WIDTHxHEIGHT starts a private virtual X server
+# (Xvfb) of that screen size, points DISPLAY at it and stops it when the calling script exits
+# (any EXIT trap already set, such as the sound server's, still runs).
+
+start_xvfb() {
+  local size="${1:-1280x800}" displayfile
+  displayfile="$(mktemp /tmp/ruxbeat-xvfb.XXXXXX)"
+  # -displayfd: Xvfb picks a free display number itself and writes it once it accepts clients.
+  # In a session of its own, so Ctrl+C reaches the program first; the trap below ends Xvfb.
+  setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  RUXBEAT_XVFB_PID=$!
+  local previous
+  previous="$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")"
+  # shellcheck disable=SC2064
+  trap "kill $RUXBEAT_XVFB_PID 2>/dev/null || true; $previous" EXIT
+  for _ in $(seq 1 100); do
+    [ -s "$displayfile" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$displayfile" ]; then
+    echo "Xvfb did not start" >&2
+    rm -f "$displayfile"
+    return 1
+  fi
+  DISPLAY=":$(head -n1 "$displayfile")"
+  export DISPLAY
+  rm -f "$displayfile"
+}
+
+# wait_for_window TITLE [SECONDS]: prints the id of the first window whose name matches TITLE
+# (a regular expression) once it is mapped; fails after SECONDS (default 30).
+wait_for_window() {
+  local title="$1" limit="${2:-30}" id=""
+  for _ in $(seq 1 $((limit * 10))); do
+    id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1 || true)"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || return 1
+  echo "$id"
+}
+
+# wait_for_exit PID [SECONDS]: waits for the child PID and returns its exit status; kills it
+# and returns 124 when it has not ended after SECONDS (default 20).
+wait_for_exit() {
+  local pid="$1" limit="${2:-20}"
+  for _ in $(seq 1 $((limit * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 124
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  return "$status"
+}

@@ -1,0 +1,219 @@
+#include "app/dialogs/RX_OptionsForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "settings/ChoiceTables.h"
+#include "settings/OptionsHints.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+// Hints show as tool tips and in a status bar; the program's texts separate lines with a lone
+// carriage return, which neither shows as a line break.
+void SetHint(QWidget* widget, const std::string& hint) {
+  QString text = QString::fromStdString(hint);
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  widget->setToolTip(text);
+  widget->setStatusTip(text);
+}
+
+template <class Table>
+QComboBox* ChoiceList(QWidget* parent, const char* name, const Table& table) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(QLatin1String(name));
+  list->setEditable(false);
+  for (const ExportSettingsType& row : table)
+    list->addItem(QString::fromUtf8(row.Text.data(), static_cast<qsizetype>(row.Text.size())));
+  return list;
+}
+
+// How the settings name `device`: by its name, or by its index where another device of the
+// list has the same name (the engine opens either).
+std::string DeviceChoice(const std::vector<TOutputDevice>& devices, const TOutputDevice& device) {
+  int sameName = 0;
+  for (const TOutputDevice& other : devices)
+    if (other.Name == device.Name) ++sameName;
+  return sameName == 1 ? device.Name : std::to_string(device.Index);
+}
+
+// Selects row `index`, or nothing when the index names no row.
+void SelectRow(QComboBox* list, int index) {
+  list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+}  // namespace
+
+TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevice>& devices)
+    : TTiledDialog(parent), EditedSettings(Settings) {
+  setWindowTitle(QStringLiteral("Ruxbeat Options"));
+  setFixedSize(313, 383);
+
+  RX_Options_PageControl = new QTabWidget(this);
+  RX_Options_PageControl->setGeometry(8, 8, 297, 334);
+  auto* exportPage = new QWidget;
+  auto* generalPage = new QWidget;
+  RX_Options_PageControl->addTab(exportPage, QStringLiteral("Export to WAV settings"));
+  RX_Options_PageControl->addTab(generalPage, QStringLiteral("General settings"));
+  BuildExportPage(exportPage);
+  BuildGeneralPage(generalPage, devices);
+
+  OkButton = new QPushButton(QStringLiteral("OK"), this);
+  OkButton->setObjectName(QStringLiteral("OkButton"));
+  OkButton->setGeometry(149, 350, 75, 25);
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setGeometry(230, 350, 75, 25);
+  connect(OkButton, &QPushButton::clicked, this, &TRX_OptionsForm::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &TRX_OptionsForm::reject);
+
+  ShowSettings();
+
+  // Wired after the controls show Settings: from now on a change is the user's.
+  connect(ExportSamplingRateCombo, &QComboBox::activated, this,
+          [this](int row) { EditedSettings.ExportSamplingRate = row; });
+  connect(ExportChannelNumCombo, &QComboBox::activated, this,
+          [this](int row) { EditedSettings.ExportNumChannels = row; });
+  connect(ExportBitDepthCombo, &QComboBox::activated, this,
+          [this](int row) { EditedSettings.ExportBitDepth = row; });
+  connect(ExportHumanizingCombo, &QComboBox::activated, this,
+          [this](int row) { EditedSettings.ExportHumanizingValue = row; });
+  connect(BackupsCombo, &QComboBox::activated, this,
+          [this](int row) { EditedSettings.SaveNumBackups = row; });
+  connect(OutputDeviceCombo, &QComboBox::activated, this, [this](int row) {
+    EditedSettings.OutputDevice = OutputDeviceCombo->itemData(row).toString().toStdString();
+  });
+  connect(ExportPerInstrumentRadio, &QRadioButton::toggled, this,
+          [this](bool on) { EditedSettings.ExportSplitByInstrument = on; });
+  connect(UpdateCursorCheckBox, &QCheckBox::toggled, this,
+          [this](bool on) { EditedSettings.UpdatePatternPlayPosCursor = on; });
+  connect(UseFancyGraphicsCheckBox, &QCheckBox::toggled, this,
+          [this](bool on) { EditedSettings.UseFancyGraphics = on; });
+
+  if (parent != nullptr) {
+    const QWidget* main = parent->window();
+    move(main->geometry().center() - rect().center());
+  }
+}
+
+void TRX_OptionsForm::BuildExportPage(QWidget* page) {
+  auto* format = new QGroupBox(QStringLiteral("WAV format"), page);
+  auto* formatRows = new QFormLayout(format);
+  ExportSamplingRateCombo = ChoiceList(format, "ExportSamplingRateCombo", ExportSamplingRateTable);
+  ExportChannelNumCombo = ChoiceList(format, "ExportChannelNumCombo", ExportChannelNumTable);
+  ExportBitDepthCombo = ChoiceList(format, "ExportBitDepthCombo", ExportBitDepthTable);
+  formatRows->addRow(QStringLiteral("Sampling rate"), ExportSamplingRateCombo);
+  formatRows->addRow(QStringLiteral("Channel(s)"), ExportChannelNumCombo);
+  formatRows->addRow(QStringLiteral("Bit depth"), ExportBitDepthCombo);
+
+  ExportSplitByInstrumentGroupBox = new QGroupBox(QStringLiteral("Output splitting"), page);
+  ExportSplitByInstrumentGroupBox->setObjectName(QStringLiteral("ExportSplitByInstrumentGroupBox"));
+  SetHint(ExportSplitByInstrumentGroupBox,
+          "If you plan on importing the drum tracks into a sequencer, the splitting option may "
+          "come in handy.");
+  auto* splitting = new QVBoxLayout(ExportSplitByInstrumentGroupBox);
+  ExportWholeSongRadio = new QRadioButton(QStringLiteral("Export whole song to single WAV file"));
+  ExportPerInstrumentRadio =
+      new QRadioButton(QStringLiteral("Export every instrument to separate WAV file"));
+  ExportWholeSongRadio->setObjectName(QStringLiteral("ExportWholeSongRadio"));
+  ExportPerInstrumentRadio->setObjectName(QStringLiteral("ExportPerInstrumentRadio"));
+  splitting->addWidget(ExportWholeSongRadio);
+  splitting->addWidget(ExportPerInstrumentRadio);
+
+  auto* humanizing = new QGroupBox(QStringLiteral("Humanizing (timing fluctuation)"), page);
+  auto* humanizingRows = new QVBoxLayout(humanizing);
+  ExportHumanizingCombo = ChoiceList(humanizing, "ExportHumanizingCombo", ExportHumanizingTable);
+  SetHint(ExportHumanizingCombo, HumanizingHint());
+  humanizingRows->addWidget(ExportHumanizingCombo);
+
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(format);
+  column->addWidget(ExportSplitByInstrumentGroupBox);
+  column->addWidget(humanizing);
+  column->addStretch(1);
+}
+
+void TRX_OptionsForm::BuildGeneralPage(QWidget* page, const std::vector<TOutputDevice>& devices) {
+  const std::string performanceHint =
+      "Disabling this option will reduce CPU overhead during playback. Recommended for low end "
+      "systems.";
+  auto* performance = new QGroupBox(QStringLiteral("Performance"), page);
+  auto* switches = new QVBoxLayout(performance);
+  UpdateCursorCheckBox =
+      new QCheckBox(QStringLiteral("Update playing position cursor during playback"));
+  UpdateCursorCheckBox->setObjectName(QStringLiteral("UpdateCursorCheckBox"));
+  UseFancyGraphicsCheckBox = new QCheckBox(QStringLiteral("Use fancy graphics"));
+  UseFancyGraphicsCheckBox->setObjectName(QStringLiteral("UseFancyGraphicsCheckBox"));
+  SetHint(UpdateCursorCheckBox, performanceHint);
+  SetHint(UseFancyGraphicsCheckBox, performanceHint);
+  switches->addWidget(UpdateCursorCheckBox);
+  switches->addWidget(UseFancyGraphicsCheckBox);
+
+  auto* backups = new QGroupBox(QStringLiteral("Create backups"), page);
+  auto* backupRows = new QVBoxLayout(backups);
+  BackupsCombo = ChoiceList(backups, "BackupsCombo", BackupsTable);
+  SetHint(BackupsCombo,
+          "Number of backup files to create. If the maximum is reached, the oldest backup will "
+          "be deleted.");
+  backupRows->addWidget(BackupsCombo);
+
+  auto* output = new QGroupBox(QStringLiteral("Audio output"), page);
+  auto* outputRows = new QVBoxLayout(output);
+  OutputDeviceCombo = new QComboBox(output);
+  OutputDeviceCombo->setObjectName(QStringLiteral("OutputDeviceCombo"));
+  OutputDeviceCombo->addItem(QStringLiteral("System default"), QString());
+  for (const TOutputDevice& device : devices) {
+    const QString name = QString::fromStdString(device.Name);
+    QString text = QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(device.HostApi));
+    if (device.IsDefault) text += QStringLiteral(", the default");
+    OutputDeviceCombo->addItem(text, QString::fromStdString(DeviceChoice(devices, device)));
+  }
+  OutputDeviceCombo->setToolTip(QStringLiteral("The device the program plays through."));
+  auto* nextStart = new QLabel(QStringLiteral("A new device is used from the next start."), output);
+  nextStart->setObjectName(QStringLiteral("OutputDeviceNote"));
+  nextStart->setWordWrap(true);
+  outputRows->addWidget(OutputDeviceCombo);
+  outputRows->addWidget(nextStart);
+
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(performance);
+  column->addWidget(backups);
+  column->addWidget(output);
+  column->addStretch(1);
+}
+
+void TRX_OptionsForm::ShowSettings() {
+  SelectRow(ExportSamplingRateCombo, Settings.ExportSamplingRate);
+  SelectRow(ExportChannelNumCombo, Settings.ExportNumChannels);
+  SelectRow(ExportBitDepthCombo, Settings.ExportBitDepth);
+  SelectRow(ExportHumanizingCombo, Settings.ExportHumanizingValue);
+  SelectRow(BackupsCombo, Settings.SaveNumBackups);
+  const QString device = QString::fromStdString(Settings.OutputDevice);
+  int deviceRow = OutputDeviceCombo->findData(device);
+  if (deviceRow < 0) {
+    OutputDeviceCombo->addItem(device + QStringLiteral(" (not available)"), device);
+    deviceRow = OutputDeviceCombo->count() - 1;
+  }
+  OutputDeviceCombo->setCurrentIndex(deviceRow);
+  (Settings.ExportSplitByInstrument ? ExportPerInstrumentRadio : ExportWholeSongRadio)
+      ->setChecked(true);
+  UpdateCursorCheckBox->setChecked(Settings.UpdatePatternPlayPosCursor);
+  UseFancyGraphicsCheckBox->setChecked(Settings.UseFancyGraphics);
+}
+
+void TRX_OptionsForm::accept() {
+  // The whole record: the window bounds copied when the dialog opened come back with it.
+  Settings = EditedSettings;
+  SaveSettings();
+  TTiledDialog::accept();
+}

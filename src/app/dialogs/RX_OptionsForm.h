@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "app/dialogs/TiledDialog.h"
+#include "engine/OutputDevices.h"
+#include "settings/SettingsType.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+// "Ruxbeat Options": the export settings, the performance switches and the number of backups.
+// The controls edit EditedSettings, a copy of Settings taken when the dialog is made; "OK"
+// makes it the program's settings and writes every one of them to the store, "Cancel" leaves
+// Settings and the store untouched.
+//
+// It also offers the audio output: "System default" or one of `devices`, stored by name (by
+// index where two devices share a name) and opened at the next start. A stored device that is
+// not in the list stays listed, marked, so that OK does not drop it while it is unplugged.
+class TRX_OptionsForm : public TTiledDialog {
+  Q_OBJECT
+
+ public:
+  explicit TRX_OptionsForm(QWidget* parent = nullptr,
+                           const std::vector<TOutputDevice>& devices = ListOutputDevices());
+
+  const SettingsType& Edited() const { return EditedSettings; }
+
+  // "OK": Settings := EditedSettings, SaveSettings, close.
+  void accept() override;
+
+ private:
+  void BuildExportPage(QWidget* page);
+  void BuildGeneralPage(QWidget* page, const std::vector<TOutputDevice>& devices);
+  void ShowSettings();
+
+  SettingsType EditedSettings;
+
+  QTabWidget* RX_Options_PageControl;
+  QComboBox* ExportSamplingRateCombo;
+  QComboBox* ExportChannelNumCombo;
+  QComboBox* ExportBitDepthCombo;
+  QGroupBox* ExportSplitByInstrumentGroupBox;
+  QRadioButton* ExportWholeSongRadio;
+  QRadioButton* ExportPerInstrumentRadio;
+  QComboBox* ExportHumanizingCombo;
+  QCheckBox* UpdateCursorCheckBox;
+  QCheckBox* UseFancyGraphicsCheckBox;
+  QComboBox* BackupsCombo;
+  QComboBox* OutputDeviceCombo;
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <vector>
+
+#include "app/window/ActionSpec.h"
+
+// Every command of the main window, in the order that decides which one a key belongs to.
+const std::vector<TActionSpec>& MainActionTable();

@@ -1,0 +1,520 @@
+#include "app/window/MainForm.h"
+
+#include <exception>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/grid/GridKeys.h"
+#include "app/grid/GridMouseEditing.h"
+#include "app/grid/GridStatusText.h"
+#include "app/grid/PatternGrid.h"
+#include "app/logic/Caption.h"
+#include "app/logic/CommandId.h"
+#include "app/logic/MainFormLogic.h"
+#include "app/logic/PanelLayout.h"
+#include "app/panels/HitTemplatePanel.h"
+#include "app/panels/PatternPanel.h"
+#include "app/panels/SongPanel.h"
+#include "app/window/ActionTable.h"
+#include "app/window/DialogLaunchers.h"
+#include "app/window/FileDialogChooser.h"
+#include "app/window/StepForwarders.h"
+#include "app/window/WindowExportRunner.h"
+#include "app/window/WindowLook.h"
+#include "audio/Prompt.h"
+#include "engine/AudioEngine.h"
+#include "graphics/ActionIcons.h"
+#include "graphics/Bitmaps.h"
+#include "model/RuxbeatGlobal.h"
+#include "model/Song.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "settings/WindowPlacement.h"
+
+namespace {
+
+// Design heights of the bars: the panels' arithmetic and the minimum size assume them.
+constexpr int MenuBarHeight = 24;
+constexpr int ToolBarHeight = 27;
+// The smallest client area that still shows the hit template group and the two panel rows.
+constexpr int MinimumClientWidth = 882;
+constexpr int MinimumClientHeight = 605;
+
+// The bars show the window's texture through: their style would fill them with a plain colour.
+void ShowTextureThrough(QWidget& bar) {
+  QPalette palette = bar.palette();
+  palette.setBrush(QPalette::Window, Qt::transparent);
+  bar.setPalette(palette);
+  bar.setAutoFillBackground(false);
+}
+
+void AddActions(QWidget& target, const std::map<QString, QAction*>& actions,
+                std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (QString(name) == "-") {
+      auto* separator = new QAction(&target);
+      separator->setSeparator(true);
+      target.addAction(separator);
+    } else {
+      target.addAction(actions.at(name));
+    }
+  }
+}
+
+}  // namespace
+
+TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* parent)
+    : QMainWindow(parent) {
+  setObjectName("RX_MainForm");
+  setFont(WindowFont());
+  // Popup menus and dialogs are windows of their own; they take the window's font too.
+  setAttribute(Qt::WA_WindowPropagation);
+  // Every pixel is painted from the backgrounds; erasing first would only flicker.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setContextMenuPolicy(Qt::NoContextMenu);
+
+  CreateActions();
+  CreateMenus();
+  CreatePanels();
+  setMinimumSize(MinimumClientWidth, MinimumClientHeight);
+  PlaceFromSettings();
+
+  // Resource 2 lies behind the bars, resource 1 behind everything else.
+  TopTile = LoadBitmapResource(2);
+  BottomTile = LoadBitmapResource(1);
+
+  Files = std::make_unique<TFileDialogChooser>(this);
+  Exporter = std::make_unique<TWindowExportRunner>(this);
+  Steps = std::make_unique<TStepForwarders>(*this, [this] { PatternStepped(); });
+  TMainFormView& view = *this;
+  FormLogic = std::make_unique<TMainFormLogic>(view, *Files, *Exporter);
+  SyncCommandStates();
+  ConnectCommands();
+  ConnectGrid();
+
+  RunGuarded([&] { FormLogic->StartUp(songFile); });
+  ApplyOptions();
+  LayoutReady = true;
+  LayoutPanels();
+}
+
+TRX_MainForm::~TRX_MainForm() {
+  // Playback ends and the song goes before the output closes; the forwarders are silenced
+  // first so that nothing of the last moments is posted to a window being torn down.
+  Steps->Mute();
+  // The grid outlives these members (child widgets go last) and still reports focus changes
+  // while it is torn down.
+  PatternsPanel->PatternGrid()->disconnect(this);
+  GridMouse.reset();
+  FormLogic.reset();
+  Steps.reset();
+  TAudioEngine::Instance().Free();
+}
+
+TSong& TRX_MainForm::Song() {
+  return FormLogic->Song();
+}
+
+int TRX_MainForm::CurrentPattern() const {
+  return FormLogic->CurrentPattern();
+}
+
+QAction* TRX_MainForm::Action(const QString& name) const {
+  auto found = Actions.find(name);
+  return found == Actions.end() ? nullptr : found->second;
+}
+
+QMenu* TRX_MainForm::PopupMenu(const QString& name) const {
+  auto found = Popups.find(name);
+  return found == Popups.end() ? nullptr : found->second;
+}
+
+void TRX_MainForm::CreateActions() {
+  for (const TActionSpec& spec : MainActionTable()) {
+    auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
+    action->setObjectName(spec.Name);
+    action->setIconText(QString::fromUtf8(spec.ToolCaption));
+    action->setProperty("category", QString::fromUtf8(spec.Category));
+    action->setToolTip(QString::fromUtf8(spec.Hint));
+    action->setStatusTip(QString::fromUtf8(spec.Hint));
+    action->setIcon(ActionIcon(spec.Name));
+    action->setShortcuts(spec.Keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(spec.Checkable);
+    action->setChecked(spec.Checked);
+    // Shortcuts work whether or not the action is on a visible menu or bar.
+    addAction(action);
+    Actions.emplace(spec.Name, action);
+  }
+}
+
+void TRX_MainForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("RX_MainMenu");
+  bar->setFixedHeight(MenuBarHeight);
+  ShowTextureThrough(*bar);
+
+  QMenu* file = bar->addMenu("&File");
+  AddActions(
+      *file, Actions,
+      {"NewSong", "OpenSong", "-", "SaveSong", "SaveSongAs", "-", "ExportSongToWAV", "-", "Exit"});
+  QMenu* edit = bar->addMenu("&Edit");
+  AddActions(*edit, Actions,
+             {"Undo", "Redo", "-", "EditModeToggle", "-", "CutSelection", "CopySelection",
+              "PasteSelection", "DeleteSelection", "SelectAll", "-", "FillSelectionSingleHits",
+              "FillSelectionTuplets", "-", "IncreaseVelocity", "DecreaseVelocity"});
+  QMenu* view = bar->addMenu("&View");
+  AddActions(*view, Actions,
+             {"HitPanelToggleShow", "PatternPanelToggleShow", "SongPanelToggleShow"});
+  // Items of the bar itself: a menu bar shows an action's icon instead of its text, so these
+  // two are shown by text-only stand-ins that follow and run the real actions.
+  for (const char* name : {"ShowOptionsForm", "ShowAboutForm"}) {
+    QAction* command = Actions.at(name);
+    QAction* item = bar->addAction(command->text());
+    item->setObjectName(QString(name) + "BarItem");
+    connect(item, &QAction::triggered, command, &QAction::trigger);
+    auto follow = [item, command] {
+      item->setText(command->text());
+      item->setEnabled(command->isEnabled());
+    };
+    connect(command, &QAction::changed, item, follow);
+    follow();
+  }
+
+  auto newBar = [this](const char* name) {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(name);
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setFixedHeight(ToolBarHeight);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ShowTextureThrough(*toolBar);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    return toolBar;
+  };
+  FileEditBar = newBar("RX_FileEditToolBar");
+  AddActions(*FileEditBar, Actions,
+             {"NewSong", "OpenSong", "SaveSong", "-", "EditModeToggle", "-", "CutSelection",
+              "CopySelection", "PasteSelection", "DeleteSelection", "-", "FillSelectionSingleHits",
+              "-", "FillSelectionTuplets"});
+  for (const char* iconOnly : {"NewSong", "OpenSong", "SaveSong"}) {
+    if (auto* button =
+            qobject_cast<QToolButton*>(FileEditBar->widgetForAction(Actions.at(iconOnly))))
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
+  addToolBarBreak(Qt::TopToolBarArea);
+  TransportBar = newBar("RX_TransportToolbar");
+  AddActions(*TransportBar, Actions,
+             {"PlaySong", "ResumeSong", "-", "PlayPattern", "ResumePattern", "-", "Stop", "-",
+              "PlayLooped"});
+
+  // The bars are transparent; their separators are drawn from the window colour, so they get
+  // a solid one back.
+  for (QToolBar* toolBar : {FileEditBar, TransportBar}) {
+    for (QAction* action : toolBar->actions()) {
+      QWidget* separator = action->isSeparator() ? toolBar->widgetForAction(action) : nullptr;
+      if (!separator) continue;
+      QPalette palette = separator->palette();
+      palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+      separator->setPalette(palette);
+    }
+  }
+
+  auto newPopup = [this](const char* name, std::initializer_list<const char*> names) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    AddActions(*menu, Actions, names);
+    Popups.emplace(name, menu);
+  };
+  newPopup("PatternListPopupMenu",
+           {"AddPattern", "DeletePattern", "-", "AddCopiedPattern", "-", "RandomizePattern"});
+  newPopup("SongPlaylistPopupMenu",
+           {"PlaylistEditEntry", "-", "PlaylistAddEntry", "PlaylistDeleteEntry"});
+  newPopup("InstrumentsPopupMenu", {"EditInstrument", "-", "AddInstrument", "DeleteInstrument"});
+  newPopup("PatternToEditPopupMenu", {"EditHit", "DeleteHit", "-", "AddTrack", "DeleteTrack"});
+
+  QStatusBar* status = statusBar();
+  status->setObjectName("RX_StatusBar");
+  status->setSizeGripEnabled(true);
+  ShowTextureThrough(*status);
+  StatusText = new QLabel(status);
+  StatusText->setMinimumWidth(50);
+  status->addWidget(StatusText);
+}
+
+void TRX_MainForm::CreatePanels() {
+  HitPanel = new THitTemplatePanel(this);
+  PatternsPanel = new TPatternPanel(this);
+  SongsPanel = new TSongPanel(this);
+}
+
+void TRX_MainForm::PlaceFromSettings() {
+  LoadSettings();
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->geometry());
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  const QRect placed =
+      PlaceOnScreens(QRect(Settings.Left, Settings.Top, Settings.Width, Settings.Height), screens,
+                     primary ? primary->availableGeometry() : QRect());
+  resize(placed.size().expandedTo(minimumSize()));
+  move(placed.topLeft());
+  if (Settings.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TRX_MainForm::StoreWindowBounds() {
+  const bool maximized = isMaximized();
+  const QRect bounds = maximized ? normalGeometry() : QRect(pos(), size());
+  Settings.Left = bounds.x();
+  Settings.Top = bounds.y();
+  Settings.Width = bounds.width();
+  Settings.Height = bounds.height();
+  Settings.Maximized = maximized;
+}
+
+void TRX_MainForm::ConnectCommands() {
+  auto on = [this](const char* name, std::function<void()> command) {
+    connect(Actions.at(name), &QAction::triggered, this,
+            [command = std::move(command)] { command(); });
+  };
+  TMainFormLogic& logic = *FormLogic;
+  on("NewSong", [this, &logic] { RunGuarded([&] { logic.NewSong(); }); });
+  on("OpenSong", [this, &logic] { RunGuarded([&] { logic.OpenSong(); }); });
+  on("SaveSong", [this, &logic] { RunGuarded([&] { logic.SaveSong(); }); });
+  on("SaveSongAs", [this, &logic] { RunGuarded([&] { logic.SaveSongAs(); }); });
+  on("ExportSongToWAV", [this, &logic] { RunGuarded([&] { logic.ExportSongToWAV(); }); });
+  on("Exit", [this] { close(); });
+  on("Undo", [&logic] { logic.UndoEdit(); });
+  on("Redo", [&logic] { logic.RedoEdit(); });
+  on("EditModeToggle", [this, &logic] {
+    logic.ToggleEditingMode();
+    // The action ticked itself when clicked; the mode decides.
+    Actions.at("EditModeToggle")->setChecked(logic.EditingMode());
+  });
+  on("PlaySong", [&logic] { logic.PlaySong(false); });
+  on("ResumeSong", [&logic] { logic.PlaySong(true); });
+  on("PlayPattern", [&logic] { logic.PlayPattern(false); });
+  on("ResumePattern", [&logic] { logic.PlayPattern(true); });
+  on("Stop", [&logic] { logic.Stop(); });
+  on("PlayLooped", [this, &logic] {
+    logic.TogglePlayLooped();
+    Actions.at("PlayLooped")->setChecked(logic.Song().Looped);
+  });
+  on("HitPanelToggleShow", [this] { TogglePanel(*HitPanel, *Actions.at("HitPanelToggleShow")); });
+  on("PatternPanelToggleShow",
+     [this] { TogglePanel(*PatternsPanel, *Actions.at("PatternPanelToggleShow")); });
+  on("SongPanelToggleShow",
+     [this] { TogglePanel(*SongsPanel, *Actions.at("SongPanelToggleShow")); });
+  on("ShowOptionsForm", [this] {
+    ShowOptionsDialog(this);
+    ApplyOptions();
+  });
+  on("ShowAboutForm", [this] { ShowAboutDialog(this); });
+  // The remaining commands belong to the pattern editor and the panels' lists; they are in
+  // the menus already and get their work when those arrive.
+}
+
+void TRX_MainForm::ConnectGrid() {
+  GridKeyState = std::make_unique<TGridKeys>();
+  GridMouse = std::make_unique<TGridMouseEditing>(
+      *FormLogic, [this] { return Template; }, Randomizer);
+  GridMouse->OpenPopupMenu = [this] { Popups.at("PatternToEditPopupMenu")->popup(QCursor::pos()); };
+  GridMouse->SelectInstrument = [this] {
+    if (QAction* action = Action("SelectInstrument"); action && action->isEnabled())
+      action->trigger();
+  };
+  connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
+  TPatternGrid* grid = PatternsPanel->PatternGrid();
+  connect(grid, &TPatternGrid::CellPressed, this,
+          [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            GridMouse->MouseDown(cell, button, modifiers);
+          });
+  connect(grid, &TPatternGrid::CellReleased, this,
+          [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            GridMouse->MouseUp(cell, button, modifiers);
+          });
+  connect(grid, &TPatternGrid::KeyDown, this,
+          [this](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+            const std::string_view name =
+                GridKeyState->KeyDown(key, modifiers, autoRepeat, Song().Playing);
+            QAction* action =
+                name.empty() ? nullptr : Action(QString::fromUtf8(name.data(), name.size()));
+            // A disabled command does nothing, whichever way it is asked for.
+            if (action && action->isEnabled()) action->trigger();
+          });
+  connect(grid, &TPatternGrid::KeyUp, this,
+          [this](int, bool autoRepeat) { GridKeyState->KeyUp(autoRepeat); });
+  connect(grid, &TPatternGrid::FocusLost, this, [this] { GridKeyState->FocusLost(); });
+  connect(grid, &TPatternGrid::CellHovered, this, [this, grid](TGridCell cell) {
+    StatusText->setText(GridStatusText(grid->Pattern(), cell));
+  });
+}
+
+void TRX_MainForm::SyncCommandStates() {
+  for (int i = 0; i < CommandCount; ++i) {
+    const auto id = static_cast<TCommandId>(i);
+    CommandEnabledChanged(id, FormLogic->Enabled(id));
+  }
+  EditingModeChanged(FormLogic->EditingMode());
+}
+
+void TRX_MainForm::RunGuarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    // Errors of the file system end the command that met them and are shown as they are.
+    TPrompt::Current().Ask(error.what(), TPromptIcon::Error, TPromptButtons::Ok);
+  }
+}
+
+void TRX_MainForm::TogglePanel(QWidget& panel, QAction& action) {
+  panel.setVisible(panel.isHidden());
+  action.setChecked(!panel.isHidden());
+  LayoutPanels();
+}
+
+// --- Views -------------------------------------------------------------------------------
+
+void TRX_MainForm::CaptionChanged(const std::string& caption) {
+  setWindowTitle(WindowTitleText(caption));
+}
+
+void TRX_MainForm::RefreshPatternList() {}
+
+void TRX_MainForm::RefreshPatternGrid() {
+  TPatternGrid& grid = *PatternsPanel->PatternGrid();
+  grid.SetPattern(&Song(), CurrentPattern());
+  grid.SetFancy(Settings.UseFancyGraphics);
+  grid.SetPlayCursorEnabled(Settings.UpdatePatternPlayPosCursor);
+  grid.RefreshPatternGrid();
+}
+
+void TRX_MainForm::RefreshSongSequenceList() {
+  SongsPanel->SongNameEdit()->setText(QString::fromStdString(Song().Name));
+  SongsPanel->PlaytimeLabel()->setText(
+      QString::fromStdString(FormatPlaytime(Song().TotalPlaytime())));
+}
+
+void TRX_MainForm::RefreshInstrumentList() {}
+
+void TRX_MainForm::StepHandlerMoved(int patternIndex) {
+  Steps->Listen(Song(), patternIndex);
+}
+
+void TRX_MainForm::EditingModeChanged(bool on) {
+  Actions.at("EditModeToggle")->setChecked(on);
+  PatternsPanel->PatternGrid()->SetEditingMode(on);
+}
+
+void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
+  const QString name = QString::fromUtf8(CommandName(id).data(), CommandName(id).size());
+  if (id == TCommandId::PatternList) {
+    PatternsPanel->PatternList()->setEnabled(enabled);
+  } else if (id == TCommandId::SongSequenceList) {
+    SongsPanel->SongSequenceList()->setEnabled(enabled);
+  } else if (QAction* action = Action(name)) {
+    action->setEnabled(enabled);
+  }
+}
+
+void TRX_MainForm::SequencePositionChanged() {
+  // During song playback the window follows the entry being played.
+  TSong& song = Song();
+  if (!song.Playing || !song.SongMode) return;
+  const int position = song.SequencePosition;
+  if (position < 0 || position >= song.SequenceLength) return;
+  SelectPattern(song.Sequence[position].PatternIndex);
+}
+
+void TRX_MainForm::SelectPattern(int index) {
+  FormLogic->SetCurrentPattern(index);
+  RefreshPatternGrid();
+  RefreshPatternList();
+}
+
+void TRX_MainForm::PatternStepped() {
+  TSong& song = Song();
+  const int current = FormLogic->CurrentPattern();
+  if (current < 0 || current >= song.PatternCount()) return;
+  PlayCursor = song.Patterns[current]->Position;
+  // Steps posted while the window was busy have piled up: each reads the position of now, and
+  // the grid does nothing for a position it already shows.
+  PatternsPanel->PatternGrid()->UpdatePlayCursor();
+  emit PlayCursorMoved(PlayCursor);
+}
+
+void TRX_MainForm::ApplyOptions() {
+  RefreshPatternGrid();
+  FormLogic->ApplyNumBackups(Settings);
+}
+
+// --- Layout and painting -----------------------------------------------------------------
+
+void TRX_MainForm::RenewBackgrounds() {
+  const qreal ratio = devicePixelRatioF();
+  TopHeight = TransportBar->geometry().bottom() + 1;
+  TopBackground = TiledPixmap(QSize(width(), TopHeight), ratio, TopTile);
+  BottomBackground =
+      TiledPixmap(QSize(width(), std::max(0, height() - TopHeight)), ratio, BottomTile);
+}
+
+void TRX_MainForm::LayoutPanels() {
+  if (!LayoutReady) return;
+  // The bars must stand where they will be drawn before the panels are placed below them.
+  if (layout()) layout()->activate();
+  RenewBackgrounds();
+
+  TPanelLayoutInput input;
+  input.Client = size();
+  input.ToolBarBottom = TransportBar->geometry().bottom() + 1;
+  input.StatusBarHeight = statusBar()->isHidden() ? 0 : statusBar()->height();
+  input.HitGroup = HitPanel->Group()->size();
+  input.HitPanelVisible = !HitPanel->isHidden();
+  input.PatternPanelVisible = !PatternsPanel->isHidden();
+  input.SongPanelVisible = !SongsPanel->isHidden();
+  const TPanelLayout placed = ::LayoutPanels(input);
+  HitPanel->setGeometry(placed.HitPanel);
+  PatternsPanel->setGeometry(placed.PatternPanel);
+  SongsPanel->setGeometry(placed.SongPanel);
+  update();
+}
+
+void TRX_MainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  LayoutPanels();
+}
+
+void TRX_MainForm::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, TopBackground);
+  painter.drawPixmap(0, TopHeight, BottomBackground);
+}
+
+void TRX_MainForm::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  RunGuarded([&] { mayClose = FormLogic->CloseQuery(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  StoreWindowBounds();
+  SaveSettings();
+  event->accept();
+}
