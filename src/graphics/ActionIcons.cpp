@@ -79,6 +79,16 @@ void Wave(QPainter& p) {
   p.drawPath(wave);
 }
 
+// Piano keys: what a MIDI file carries.
+void Keys(QPainter& p) {
+  p.setPen(InkPen());
+  p.setBrush(kPaper);
+  p.drawRect(QRectF(0.5, 2.5, 15, 11));
+  for (int i = 1; i < 5; ++i) p.drawLine(QPointF(0.5 + i * 3, 8), QPointF(0.5 + i * 3, 13.5));
+  p.setBrush(kInk);
+  for (qreal x : {2.5, 5.5, 11.5}) p.drawRect(QRectF(x, 2.5, 1.8, 5.5));
+}
+
 void Door(QPainter& p) {
   p.setPen(InkPen());
   p.setBrush(kWood);
@@ -400,6 +410,7 @@ const std::map<QString, Draw>& Pictures() {
     m["SaveSong"] = Floppy;
     m["SaveSongAs"] = With(Floppy, EditBadge);
     m["ExportSongToWAV"] = Wave;
+    m["ExportSongToMIDI"] = Keys;
     m["Exit"] = Door;
     m["AddInstrument"] = With(drum, PlusBadge);
     m["DeleteInstrument"] = With(drum, MinusBadge);

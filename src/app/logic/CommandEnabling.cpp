@@ -6,11 +6,12 @@ void TCommandEnabling::Update(const TInputs& inputs) {
   auto set = [this](TCommandId id, bool on) { States[static_cast<int>(id)] = on; };
   const bool unlocked = !inputs.PlaybackLocked;
 
-  for (TCommandId id : {TCommandId::NewSong, TCommandId::OpenSong, TCommandId::SaveSongAs,
-                        TCommandId::ExportSongToWAV, TCommandId::ShowOptionsForm,
-                        TCommandId::EditModeToggle, TCommandId::PlaySong, TCommandId::ResumeSong,
-                        TCommandId::PlayPattern, TCommandId::ResumePattern, TCommandId::PlayLooped,
-                        TCommandId::PatternList, TCommandId::SongSequenceList}) {
+  for (TCommandId id :
+       {TCommandId::NewSong, TCommandId::OpenSong, TCommandId::SaveSongAs,
+        TCommandId::ExportSongToWAV, TCommandId::ExportSongToMIDI, TCommandId::ShowOptionsForm,
+        TCommandId::EditModeToggle, TCommandId::PlaySong, TCommandId::ResumeSong,
+        TCommandId::PlayPattern, TCommandId::ResumePattern, TCommandId::PlayLooped,
+        TCommandId::PatternList, TCommandId::SongSequenceList}) {
     set(id, unlocked);
   }
   set(TCommandId::SaveSong, unlocked && inputs.Modified);

@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, CommandCount> Names{
     "SaveSong",
     "SaveSongAs",
     "ExportSongToWAV",
+    "ExportSongToMIDI",
     "Exit",
     "AddInstrument",
     "DeleteInstrument",

@@ -21,6 +21,7 @@ enum class TCommandId {
   SaveSong,
   SaveSongAs,
   ExportSongToWAV,
+  ExportSongToMIDI,
   Exit,
   AddInstrument,
   DeleteInstrument,

@@ -15,6 +15,7 @@ class TFileChooser {
     OpenSong,    // an existing song file; the open dialog
     SaveSongAs,  // the song's new file; the save dialog
     ExportWav,   // the WAV file of an export; the dialog titled "Export to WAV"
+    ExportMidi,  // the MIDI file of an export; the dialog titled "Export to MIDI"
   };
 
   struct TRequest {

@@ -12,6 +12,7 @@
 #include "app/logic/MainFormView.h"
 #include "app/logic/SongCommand.h"
 #include "audio/Prompt.h"
+#include "export/MidiExporter.h"
 #include "model/Song.h"
 #include "model/StreamError.h"
 #include "settings/ChoiceTables.h"
@@ -215,6 +216,30 @@ bool TMainFormLogic::ExportSongToWAV() {
   }
   if (result != 0) ShowError("Failed to export song!");
   return result == 0;
+}
+
+bool TMainFormLogic::ExportSongToMIDI() {
+  TFileChooser::TRequest request;
+  request.Kind = TFileChooser::TKind::ExportMidi;
+  request.Title = "Export to MIDI";
+  request.Filter = "Standard MIDI files (*.mid)";
+  request.DefaultSuffix = "mid";
+  request.FileName =
+      MidiDialogChoice.empty() ? FileNameFromSongName(SongPtr->Name) : MidiDialogChoice;
+  const std::optional<std::string> chosen = Files.Choose(request);
+  if (!chosen) return false;
+  const std::string fileName = ChangeFileExtension(*chosen, ".mid");
+  MidiDialogChoice = fileName;
+
+  TMidiExportOptions options;
+  options.SplitByInstrument = Settings.ExportSplitByInstrument;
+  options.HumanizingValue = Settings.ExportHumanizingValue;
+  TMidiExporter exporter(*SongPtr);
+  if (exporter.ExportToMIDI(fileName, options) != 0) {
+    ShowError("Failed to export song!\r\n" + exporter.Error());
+    return false;
+  }
+  return true;
 }
 
 bool TMainFormLogic::CloseQuery() {

@@ -66,6 +66,8 @@ class TMainFormLogic {
   bool SaveSong();
   bool SaveSongAs();
   bool ExportSongToWAV();  // with the export fields of the global Settings
+  // The song as a MIDI file, split and humanized as the export settings say.
+  bool ExportSongToMIDI();
   // The close question. True when the window may close. Playback is stopped before a save.
   bool CloseQuery();
 
@@ -157,4 +159,5 @@ class TMainFormLogic {
   std::string OpenDialogChoice;
   std::string SaveDialogChoice;
   std::string ExportDialogChoice;
+  std::string MidiDialogChoice;
 };

@@ -172,9 +172,9 @@ void TRX_MainForm::CreateMenus() {
   ShowTextureThrough(*bar);
 
   QMenu* file = bar->addMenu("&File");
-  AddActions(
-      *file, Actions,
-      {"NewSong", "OpenSong", "-", "SaveSong", "SaveSongAs", "-", "ExportSongToWAV", "-", "Exit"});
+  AddActions(*file, Actions,
+             {"NewSong", "OpenSong", "-", "SaveSong", "SaveSongAs", "-", "ExportSongToWAV",
+              "ExportSongToMIDI", "-", "Exit"});
   QMenu* edit = bar->addMenu("&Edit");
   AddActions(*edit, Actions,
              {"Undo", "Redo", "-", "EditModeToggle", "-", "CutSelection", "CopySelection",
@@ -300,6 +300,7 @@ void TRX_MainForm::ConnectCommands() {
   on("SaveSong", [this, &logic] { RunGuarded([&] { logic.SaveSong(); }); });
   on("SaveSongAs", [this, &logic] { RunGuarded([&] { logic.SaveSongAs(); }); });
   on("ExportSongToWAV", [this, &logic] { RunGuarded([&] { logic.ExportSongToWAV(); }); });
+  on("ExportSongToMIDI", [this, &logic] { RunGuarded([&] { logic.ExportSongToMIDI(); }); });
   on("Exit", [this] { close(); });
   on("Undo", [&logic] { logic.UndoEdit(); });
   on("Redo", [&logic] { logic.RedoEdit(); });

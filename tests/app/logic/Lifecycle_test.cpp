@@ -588,6 +588,33 @@ TEST_F(LifecycleTest, AnExportThatThrowsSaysWhyOnce) {
   EXPECT_EQ(questions[0].Icon, TPromptIcon::Error);
 }
 
+TEST_F(LifecycleTest, MidiExportAsksForAFileAndSaysWhyItFailed) {
+  // A fresh song: one pattern, one track without an instrument, nothing that sounds.
+  Files.Answers.push_back(Path("beat.txt"));
+  EXPECT_FALSE(Logic->ExportSongToMIDI());
+  ASSERT_EQ(Files.Requests.size(), 1u);
+  EXPECT_EQ(Files.Requests[0].Kind, TFileChooser::TKind::ExportMidi);
+  EXPECT_EQ(Files.Requests[0].Title, "Export to MIDI");
+  EXPECT_EQ(Files.Requests[0].DefaultSuffix, "mid");
+  EXPECT_EQ(AskedTexts(), std::vector<std::string>{"Failed to export song!\r\nNo file written: "
+                                                   "nothing sounds in this song."});
+  EXPECT_FALSE(std::filesystem::exists(Path("beat.mid")));
+
+  // With a note: the chosen name gets ".mid" and the dialog offers it next time.
+  Song().AddInstrument();
+  Song().Instruments[0]->MIDINote = 38;
+  Song().Patterns[0]->Tracks[0]->Instrument = Song().Instruments[0];
+  ToggleHit(4);
+  Files.Answers.push_back(Path("beat.txt"));
+  EXPECT_TRUE(Logic->ExportSongToMIDI());
+  const std::vector<std::uint8_t> bytes = ReadBytes(Path("beat.mid"));
+  ASSERT_GT(bytes.size(), 14u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "MThd");
+  EXPECT_FALSE(Logic->ExportSongToMIDI());  // cancelled
+  EXPECT_EQ(Files.Requests.back().FileName, Path("beat.mid"));
+  EXPECT_EQ(AskedTexts().size(), 1u);
+}
+
 TEST_F(LifecycleTest, AppendedPatternsAndTheStepHandler) {
   for (int i = 0; i < 17; ++i) Song().AddInstrument();
   // Tracks for the first 16 instruments, in order; one sequence entry of one pass at the end.

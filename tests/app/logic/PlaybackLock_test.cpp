@@ -17,11 +17,23 @@ namespace {
 using Id = TCommandId;
 
 // Off while playback is locked; everything else but Stop's neighbours stays as it was.
-const std::vector<Id> LockedOff = {
-    Id::NewSong,         Id::OpenSong,         Id::SaveSong,       Id::SaveSongAs,
-    Id::ExportSongToWAV, Id::ShowOptionsForm,  Id::EditModeToggle, Id::PlaySong,
-    Id::ResumeSong,      Id::PlayPattern,      Id::ResumePattern,  Id::PlayLooped,
-    Id::PatternList,     Id::SongSequenceList, Id::Undo,           Id::Redo};
+const std::vector<Id> LockedOff = {Id::NewSong,
+                                   Id::OpenSong,
+                                   Id::SaveSong,
+                                   Id::SaveSongAs,
+                                   Id::ExportSongToWAV,
+                                   Id::ExportSongToMIDI,
+                                   Id::ShowOptionsForm,
+                                   Id::EditModeToggle,
+                                   Id::PlaySong,
+                                   Id::ResumeSong,
+                                   Id::PlayPattern,
+                                   Id::ResumePattern,
+                                   Id::PlayLooped,
+                                   Id::PatternList,
+                                   Id::SongSequenceList,
+                                   Id::Undo,
+                                   Id::Redo};
 const std::vector<Id> Selection = {
     Id::FillSelectionSingleHits, Id::FillSelectionTuplets, Id::CutSelection, Id::CopySelection,
     Id::PasteSelection,          Id::DeleteSelection,      Id::SelectAll,    Id::IncreaseVelocity,
