@@ -4,8 +4,8 @@
 // (scripts/start-pulse.sh starts one with a null sink).
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,22 +27,29 @@ struct TListed {
   std::string Name;
 };
 
+// std::regex trips GCC 12's false "may be used uninitialized" in sanitizer builds.
+bool FullMatch(const char* pattern, const std::string& text) {
+  return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+      .match(QString::fromStdString(text))
+      .hasMatch();
+}
+
 // The device lines of the listing; fails the test on a line that is not one.
 std::vector<TListed> DeviceLines(const std::string& out) {
   std::vector<TListed> devices;
   std::istringstream lines(out);
   std::string line;
   std::getline(lines, line);
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(  Index  Host API +Channels  Latency  Name)")))
-      << line;
-  const std::regex device(R"(([ *]) +(\d+)  .+  +\d+ +\d+\.\d ms  (.+))");
+  EXPECT_TRUE(FullMatch(R"(  Index  Host API +Channels  Latency  Name)", line)) << line;
+  const QRegularExpression device(
+      QRegularExpression::anchoredPattern(R"(([ *]) +(\d+)  .+  +\d+ +\d+\.\d ms  (.+))"));
   while (std::getline(lines, line) && !line.empty()) {
-    std::smatch m;
-    if (!std::regex_match(line, m, device)) {
+    const QRegularExpressionMatch m = device.match(QString::fromStdString(line));
+    if (!m.hasMatch()) {
       ADD_FAILURE() << "not a device line: " << line;
       continue;
     }
-    devices.push_back({m[1] == "*", std::stoi(m[2]), m[3]});
+    devices.push_back({m.captured(1) == "*", m.captured(2).toInt(), m.captured(3).toStdString()});
   }
   return devices;
 }
@@ -94,8 +101,7 @@ TEST_F(DevicesCommand, PlayOnARealOutputPrintsOnlyItsOwnLines) {
     const TRun run = PlayPattern(device);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
-    EXPECT_TRUE(std::regex_match(run.Out, std::regex("Playing pattern 4 \"Shuffle 3/4\"\n"
-                                                     "Finished after 0:00:0\\d\n")))
+    EXPECT_TRUE(FullMatch("Playing pattern 4 \"Shuffle 3/4\"\nFinished after 0:00:0\\d\n", run.Out))
         << run.Out;
   }
 }

@@ -1,9 +1,8 @@
-#include <regex>
-
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/dialogs/RX_AboutForm.h"
@@ -20,8 +19,13 @@ QString LabelText(const TRX_AboutForm& form, const char* name) {
 // exactly the libraries the program is linked with, at the versions it runs with.
 TEST(AboutFormTest, ShowsThisBuildAndTheLibrariesItUses) {
   const TBuildInfo build = BuildInfo();
-  EXPECT_TRUE(std::regex_match(build.Version, std::regex(R"(\d+\.\d+\.\d+)"))) << build.Version;
-  EXPECT_TRUE(std::regex_match(build.Date, std::regex(R"(20\d\d-[01]\d-[0-3]\d)"))) << build.Date;
+  auto matches = [](const char* pattern, const std::string& text) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+        .match(QString::fromStdString(text))
+        .hasMatch();
+  };
+  EXPECT_TRUE(matches(R"(\d+\.\d+\.\d+)", build.Version)) << build.Version;
+  EXPECT_TRUE(matches(R"(20\d\d-[01]\d-[0-3]\d)", build.Date)) << build.Date;
 
   TRX_AboutForm form;
   EXPECT_EQ(form.size(), QSize(512, 563));
