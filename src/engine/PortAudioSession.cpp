@@ -10,6 +10,9 @@
 #ifdef RUXBEAT_HAVE_JACK
 #include <jack/jack.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -35,16 +38,33 @@ void SilenceSoundLibraries() {
 #endif
 }
 
+// ALSA's plugins, loaded while PortAudio probes the devices, keep a few allocations they never
+// free and are unloaded before the process ends, so a leak checker cannot even name them. Their
+// allocations on this thread are not counted; ours are, everywhere else.
+class TLeakCheckPause {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  TLeakCheckPause() {
+    __lsan_disable();
+  }
+  ~TLeakCheckPause() {
+    __lsan_enable();
+  }
+#endif
+};
+
 }  // namespace
 
 TPortAudioSession::TPortAudioSession() {
   std::lock_guard lock(SessionMutex());
   static std::once_flag silenced;
   std::call_once(silenced, SilenceSoundLibraries);
+  [[maybe_unused]] const TLeakCheckPause pause;
   IsStarted = Pa_Initialize() == paNoError;
 }
 
 TPortAudioSession::~TPortAudioSession() {
   std::lock_guard lock(SessionMutex());
+  [[maybe_unused]] const TLeakCheckPause pause;
   if (IsStarted) Pa_Terminate();
 }
