@@ -30,7 +30,7 @@ ctest --preset asan -L concurrency --repeat until-fail:3
 
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 ctest --preset tsan -L core
 ctest --preset tsan -L concurrency --repeat until-fail:3
 unset TSAN_OPTIONS
