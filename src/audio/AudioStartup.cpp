@@ -9,14 +9,14 @@
 bool HardwareMixing = false;
 
 bool InitAudio() {
-  return InitAudio(TAudioEngine::DeviceSpecFromEnvironment());
+  return InitAudio(TAudioEngine::DeviceChoiceFromEnvironment());
 }
 
-bool InitAudio(const std::string& deviceSpec) {
+bool InitAudio(const std::string& deviceChoice) {
   constexpr int Rate = 44100;
   TAudioEngine& engine = TAudioEngine::Instance();
-  const std::string stored = deviceSpec.empty() ? ReadRegString("OutputDevice", "") : "";
-  const std::string device = deviceSpec.empty() ? stored : deviceSpec;
+  const std::string stored = deviceChoice.empty() ? ReadRegString("OutputDevice", "") : "";
+  const std::string device = deviceChoice.empty() ? stored : deviceChoice;
   bool opened = engine.Init(device, Rate);
   // A stored device may have been unplugged since it was chosen; the program still starts.
   if (!opened && !stored.empty() && AudioErrorGetCode() == TAudioError::Device)

@@ -13,9 +13,9 @@ extern bool HardwareMixing;
 // no device has the name asked for) and returns false; the caller then ends the program.
 // Prints nothing when it succeeds.
 bool InitAudio();
-// The same for an output named by `deviceSpec` (see TAudioEngine). When the engine knows more
+// The same for an output named by `deviceChoice` (see TAudioEngine). When the engine knows more
 // than an error code (a capture file that cannot be created, and why), the message says it.
-bool InitAudio(const std::string& deviceSpec);
+bool InitAudio(const std::string& deviceChoice);
 
 // Shows `text`, a line break and the engine's last error code of this thread in an error box,
 // then `hint` on a line of its own when there is one.

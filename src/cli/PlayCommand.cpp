@@ -227,14 +227,14 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
   return 0;
 }
 
-// The capture file of `deviceSpec` ("capture:PATH"), made absolute: loading a song changes the
+// The capture file of `deviceChoice` ("capture:PATH"), made absolute: loading a song changes the
 // working folder, and the path counts from where the command was started. "" for other outputs.
-std::string CapturePath(const std::string& deviceSpec) {
+std::string CapturePath(const std::string& deviceChoice) {
   static const std::string prefix = "capture:";
-  if (!deviceSpec.starts_with(prefix) || deviceSpec.size() == prefix.size()) return {};
+  if (!deviceChoice.starts_with(prefix) || deviceChoice.size() == prefix.size()) return {};
   std::error_code error;
-  const fs::path path = fs::absolute(deviceSpec.substr(prefix.size()), error);
-  return error ? deviceSpec.substr(prefix.size()) : path.lexically_normal().string();
+  const fs::path path = fs::absolute(deviceChoice.substr(prefix.size()), error);
+  return error ? deviceChoice.substr(prefix.size()) : path.lexically_normal().string();
 }
 
 // Why recording into `capture` would destroy part of the song ("" when it would not): it is the
@@ -257,7 +257,7 @@ int Play(const TCliInvocation& invocation) {
   int status = 0;
   const std::optional<TPlayArgs> args = Parse(invocation, status);
   if (!args) return status;
-  std::string device = TAudioEngine::DeviceSpecFromEnvironment();
+  std::string device = TAudioEngine::DeviceChoiceFromEnvironment();
   const std::string capture = CapturePath(device);
   if (!capture.empty()) device = "capture:" + capture;
 

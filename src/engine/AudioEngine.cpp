@@ -302,16 +302,16 @@ struct TAudioEngine::TImpl {
     return paContinue;
   }
 
-  // Opens the system's default output (empty `deviceSpec`) or the device it names.
-  TAudioError OpenPortAudio(const std::string& deviceSpec) {
+  // Opens the system's default output (empty `deviceChoice`) or the device it names.
+  TAudioError OpenPortAudio(const std::string& deviceChoice) {
     Session = std::make_unique<TPortAudioSession>();
     if (!Session->Started()) {
       Session.reset();
       return TAudioError::Driver;
     }
     PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (!deviceSpec.empty()) {
-      const TOutputDeviceMatch match = MatchOutputDevice(ListOutputDevices(), deviceSpec);
+    if (!deviceChoice.empty()) {
+      const TOutputDeviceMatch match = MatchOutputDevice(ListOutputDevices(), deviceChoice);
       if (match.Result != TOutputDeviceMatch::TResult::Found) {
         Session.reset();
         return TAudioError::Device;
@@ -452,7 +452,7 @@ TAudioEngine& TAudioEngine::Instance() {
   return *instance;
 }
 
-std::string TAudioEngine::DeviceSpecFromEnvironment() {
+std::string TAudioEngine::DeviceChoiceFromEnvironment() {
   const char* value = std::getenv("RUXBEAT_AUDIO_DEVICE");
   return value ? std::string(value) : std::string();
 }
@@ -463,7 +463,7 @@ TAudioEngine::~TAudioEngine() {
   Free();
 }
 
-bool TAudioEngine::Init(const std::string& deviceSpec, int sampleRate) {
+bool TAudioEngine::Init(const std::string& deviceChoice, int sampleRate) {
   std::lock_guard lock(Impl->Mutex);
   if (Impl->IsOpen()) return Fail(TAudioError::AlreadyInit);
   if (!TSampleDecoder::ValidRate(sampleRate)) return Fail(TAudioError::Format);
@@ -473,14 +473,15 @@ bool TAudioEngine::Init(const std::string& deviceSpec, int sampleRate) {
   Impl->Rate = sampleRate;
   Impl->OutChannels = DefaultChannels;
   TAudioError result;
-  if (deviceSpec.empty()) {
+  if (deviceChoice.empty()) {
     result = Impl->OpenPortAudio({});
-  } else if (deviceSpec == "null") {
+  } else if (deviceChoice == "null") {
     result = Impl->OpenNull({});
-  } else if (deviceSpec.rfind(capturePrefix, 0) == 0 && deviceSpec.size() > capturePrefix.size()) {
-    result = Impl->OpenNull(deviceSpec.substr(capturePrefix.size()));
+  } else if (deviceChoice.rfind(capturePrefix, 0) == 0 &&
+             deviceChoice.size() > capturePrefix.size()) {
+    result = Impl->OpenNull(deviceChoice.substr(capturePrefix.size()));
   } else {
-    result = Impl->OpenPortAudio(deviceSpec);
+    result = Impl->OpenPortAudio(deviceChoice);
   }
   if (result != TAudioError::Ok) {
     Impl->Kind = TDeviceKind::None;

@@ -34,12 +34,12 @@ class TAudioEngine {
   static TAudioEngine& Instance();
 
   // The device string from RUXBEAT_AUDIO_DEVICE ("" when unset).
-  static std::string DeviceSpecFromEnvironment();
+  static std::string DeviceChoiceFromEnvironment();
 
   // Opens the output at `sampleRate`, stereo, 32-bit float. False (with the error code set)
   // when the device cannot be opened or the output is already open.
-  bool Init(const std::string& deviceSpec, int sampleRate = 44100);
-  bool Init() { return Init(DeviceSpecFromEnvironment()); }
+  bool Init(const std::string& deviceChoice, int sampleRate = 44100);
+  bool Init() { return Init(DeviceChoiceFromEnvironment()); }
   // Stops and closes the output. Loaded samples stay loaded.
   void Free();
   bool IsOpen() const;

@@ -28,17 +28,17 @@ TOutputDeviceMatch Single(const std::vector<TOutputDevice>& devices, TPredicate 
 }  // namespace
 
 TOutputDeviceMatch MatchOutputDevice(const std::vector<TOutputDevice>& devices,
-                                     const std::string& spec) {
-  if (spec.empty()) return {};
+                                     const std::string& wanted) {
+  if (wanted.empty()) return {};
   int index = -1;
-  const auto [end, error] = std::from_chars(spec.data(), spec.data() + spec.size(), index);
-  if (error == std::errc() && end == spec.data() + spec.size())
+  const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
+  if (error == std::errc() && end == wanted.data() + wanted.size())
     return Single(devices, [index](const TOutputDevice& d) { return d.Index == index; });
 
   TOutputDeviceMatch exact =
-      Single(devices, [&spec](const TOutputDevice& d) { return d.Name == spec; });
+      Single(devices, [&wanted](const TOutputDevice& d) { return d.Name == wanted; });
   if (exact.Result != TOutputDeviceMatch::TResult::Unknown) return exact;
-  const std::string part = Lower(spec);
+  const std::string part = Lower(wanted);
   return Single(devices, [&part](const TOutputDevice& d) {
     return Lower(d.Name).find(part) != std::string::npos;
   });

@@ -15,4 +15,4 @@ struct TOutputDeviceMatch {
 };
 
 TOutputDeviceMatch MatchOutputDevice(const std::vector<TOutputDevice>& devices,
-                                     const std::string& spec);
+                                     const std::string& wanted);

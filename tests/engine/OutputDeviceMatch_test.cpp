@@ -19,7 +19,7 @@ const std::vector<TOutputDevice> Devices = {
 
 TEST(OutputDeviceMatchTest, NamesAnIndexANameOrAUniquePartOfOne) {
   struct TCase {
-    const char* Spec;
+    const char* Wanted;
     TResult Result;
     int Index;
   };
@@ -37,8 +37,8 @@ TEST(OutputDeviceMatchTest, NamesAnIndexANameOrAUniquePartOfOne) {
       {"", TResult::Unknown, -1},             // nothing asked
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Spec);
-    const TOutputDeviceMatch match = MatchOutputDevice(Devices, c.Spec);
+    SCOPED_TRACE(c.Wanted);
+    const TOutputDeviceMatch match = MatchOutputDevice(Devices, c.Wanted);
     EXPECT_EQ(match.Result, c.Result);
     EXPECT_EQ(match.Index, c.Index);
   }

@@ -6,7 +6,7 @@ QKeySequence Key(int combination) {
   return QKeySequence(combination);
 }
 
-std::vector<TActionSpec> BuildTable() {
+std::vector<TActionEntry> BuildTable() {
   using Q = QList<QKeySequence>;
   constexpr int Ctrl = Qt::CTRL;
   constexpr int Alt = Qt::ALT;
@@ -108,7 +108,7 @@ std::vector<TActionSpec> BuildTable() {
 
 }  // namespace
 
-const std::vector<TActionSpec>& MainActionTable() {
-  static const std::vector<TActionSpec> table = BuildTable();
+const std::vector<TActionEntry>& MainActionTable() {
+  static const std::vector<TActionEntry> table = BuildTable();
   return table;
 }

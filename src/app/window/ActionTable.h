@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/window/ActionSpec.h"
+#include "app/window/ActionEntry.h"
 
 // Every command of the main window, in the order that decides which one a key belongs to.
-const std::vector<TActionSpec>& MainActionTable();
+const std::vector<TActionEntry>& MainActionTable();

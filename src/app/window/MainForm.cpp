@@ -147,21 +147,21 @@ QMenu* TRX_MainForm::PopupMenu(const QString& name) const {
 }
 
 void TRX_MainForm::CreateActions() {
-  for (const TActionSpec& spec : MainActionTable()) {
-    auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
-    action->setObjectName(spec.Name);
-    action->setIconText(QString::fromUtf8(spec.ToolCaption));
-    action->setProperty("category", QString::fromUtf8(spec.Category));
-    action->setToolTip(QString::fromUtf8(spec.Hint));
-    action->setStatusTip(QString::fromUtf8(spec.Hint));
-    action->setIcon(ActionIcon(spec.Name));
-    action->setShortcuts(spec.Keys);
+  for (const TActionEntry& entry : MainActionTable()) {
+    auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
+    action->setObjectName(entry.Name);
+    action->setIconText(QString::fromUtf8(entry.ToolCaption));
+    action->setProperty("category", QString::fromUtf8(entry.Category));
+    action->setToolTip(QString::fromUtf8(entry.Hint));
+    action->setStatusTip(QString::fromUtf8(entry.Hint));
+    action->setIcon(ActionIcon(entry.Name));
+    action->setShortcuts(entry.Keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    action->setCheckable(spec.Checkable);
-    action->setChecked(spec.Checked);
+    action->setCheckable(entry.Checkable);
+    action->setChecked(entry.Checked);
     // Shortcuts work whether or not the action is on a visible menu or bar.
     addAction(action);
-    Actions.emplace(spec.Name, action);
+    Actions.emplace(entry.Name, action);
   }
 }
 

@@ -7,7 +7,7 @@
 // One command of the main window as the user sees it. `Caption` is the menu text with its access
 // letter; `ToolCaption` is what a tool-bar button shows (no access letter: on a tool bar they
 // would clash with each other and with the Alt shortcuts).
-struct TActionSpec {
+struct TActionEntry {
   const char* Name;
   const char* Category;
   const char* Caption;
