@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "SinkRecorder.h"
 #include "audio/DrumInstrument.h"
 #include "audio/PeriodicTimer.h"
 #include "engine/AudioEngine.h"
@@ -355,59 +356,6 @@ void BM_PlaybackTiming(benchmark::State& state) {
   }
   fs::remove_all(folder);
 }
-
-std::uintmax_t SizeOf(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  return ec ? 0 : size;
-}
-
-// Waits until the file has grown past `bytes`; false after 20 s.
-bool WaitForSize(const std::string& path, std::uintmax_t bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (SizeOf(path) <= bytes) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// `parecord` recording the null sink's monitor for as long as it lives; SIGINT lets it
-// complete the file.
-class TRecorder {
- public:
-  explicit TRecorder(const std::string& path) {
-    const pid_t parent = getpid();
-    Pid = fork();
-    if (Pid != 0) return;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    // A recorder that waits its turn on a busy machine loses audio; where allowed it does not.
-    sched_param param{};
-    param.sched_priority = 10;
-    sched_setscheduler(0, SCHED_RR, &param);
-    execlp("parecord", "parecord", "-d", "null.monitor", "--latency-msec=10", "--file-format=wav",
-           path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ~TRecorder() { Stop(); }
-  TRecorder(const TRecorder&) = delete;
-  TRecorder& operator=(const TRecorder&) = delete;
-
-  void Stop() {
-    if (Pid <= 0) return;
-    kill(Pid, SIGINT);
-    int status = 0;
-    waitpid(Pid, &status, 0);
-    Pid = 0;
-  }
-
- private:
-  pid_t Pid = 0;
-};
 
 void BM_PlaybackTimingRealOutput(benchmark::State& state) {
   if (std::system("pactl info >/dev/null 2>&1") != 0) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "SinkRecorder.h"
 #include "SoundServerLock.h"
 #include "engine/AudioEngine.h"
 #include "engine/SampleData.h"
@@ -38,61 +39,6 @@ namespace {
 
 using namespace engine_test;
 using namespace std::chrono_literals;
-
-std::uintmax_t SizeOf(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : size;
-}
-
-// Waits until the file has grown past `bytes`; false after 20 s.
-bool WaitForSize(const std::string& path, std::uintmax_t bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (SizeOf(path) <= bytes) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-// `parecord` recording the null sink's monitor into a WAV file, for as long as it lives. It
-// ends with the test process even when that dies halfway.
-class TRecorder {
- public:
-  explicit TRecorder(const std::string& path) {
-    const pid_t parent = getpid();
-    Pid = fork();
-    if (Pid != 0) return;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    // A recorder that waits its turn on a busy machine loses audio; where allowed it does not.
-    sched_param param{};
-    param.sched_priority = 10;
-    sched_setscheduler(0, SCHED_RR, &param);
-    execlp("parecord", "parecord", "-d", "null.monitor", "--latency-msec=10", "--file-format=wav",
-           path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ~TRecorder() { Stop(); }
-  TRecorder(const TRecorder&) = delete;
-  TRecorder& operator=(const TRecorder&) = delete;
-
-  bool Started() const { return Pid > 0; }
-  // SIGINT lets parecord complete the file's header.
-  void Stop() {
-    if (Pid <= 0) return;
-    kill(Pid, SIGINT);
-    int status = 0;
-    waitpid(Pid, &status, 0);
-    Pid = 0;
-  }
-
- private:
-  pid_t Pid = 0;
-};
 
 TEST(RealDeviceTest, AHitOnTheDefaultOutputReachesTheSoundServer) {
   if (std::system("pactl info >/dev/null 2>&1") != 0)
