@@ -4,6 +4,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include "ClickSample.h"
+
 namespace export_test {
 
 TTempFolder::TTempFolder() {
@@ -23,16 +25,7 @@ TTempFolder::~TTempFolder() {
 }
 
 void WriteClick(const std::string& path, int rate, int frames) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << path;
-  std::vector<float> samples(static_cast<std::size_t>(frames), 0.0f);
-  samples[0] = 1.0f;
-  EXPECT_EQ(sf_writef_float(file, samples.data(), frames), frames);
-  sf_close(file);
+  WriteClickSample(path, rate, frames);
 }
 
 TWavContent ReadWav(const std::string& path) {

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "ClickSample.h"
 #include "model/Song.h"
 
 namespace dialogs_test {
@@ -24,16 +24,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 void WriteClick(const std::string& path, int frames) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << path;
-  std::vector<float> samples(static_cast<std::size_t>(frames), 0.0f);
-  samples[0] = 1.0f;
-  EXPECT_EQ(sf_writef_float(file, samples.data(), frames), frames);
-  sf_close(file);
+  WriteClickSample(path, 44100, frames);
 }
 
 void MakeKickSong(TSong& song, const std::string& sampleFile, int repeats) {
