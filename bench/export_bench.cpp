@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ChildProcess.h"
 #include "export/ExportLog.h"
 #include "export/WavExporter.h"
 #include "model/Song.h"
@@ -90,42 +91,29 @@ void BM_ExportTenMinutes(benchmark::State& state) {
   double peakMB = 0;
   long hits = 0;
   for (auto _ : state) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-      state.SkipWithError("pipe failed");
-      return;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(pipeFds[0]);
-      TChildResult result;
-      {
-        TSong song;
-        result.Hits = BuildSong(song, tupletsEverywhere);
-        TQuietLog log;
-        TWavExporter exporter(song, log);
-        const auto start = std::chrono::steady_clock::now();
-        result.Result = exporter.ExportToWAV(out, rateRow, 1, bitsRow, false, 0);
-        result.Seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }
-      std::filesystem::remove(out);
-      [[maybe_unused]] const auto written = ::write(pipeFds[1], &result, sizeof result);
-      ::_exit(0);
-    }
-    ::close(pipeFds[1]);
     TChildResult result;
-    const auto got = ::read(pipeFds[0], &result, sizeof result);
-    ::close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (got != sizeof result || result.Result != 0) {
+    double childMB = 0;
+    const bool ran = RunInChild(
+        [&](TChildResult& child) {
+          {
+            TSong song;
+            child.Hits = BuildSong(song, tupletsEverywhere);
+            TQuietLog log;
+            TWavExporter exporter(song, log);
+            const auto start = std::chrono::steady_clock::now();
+            child.Result = exporter.ExportToWAV(out, rateRow, 1, bitsRow, false, 0);
+            child.Seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          }
+          std::filesystem::remove(out);
+        },
+        result, childMB);
+    if (!ran || result.Result != 0) {
       state.SkipWithError("the export failed");
       return;
     }
     state.SetIterationTime(result.Seconds);
-    peakMB = std::max(peakMB, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    peakMB = std::max(peakMB, childMB);
     hits = result.Hits;
     state.counters["realtime_factor"] = SongSeconds / result.Seconds;
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "audio/Prompt.h"
 #include "model/Song.h"
 #include "model/SongFile.h"
@@ -75,41 +76,26 @@ void RunLoad(benchmark::State& state, const fs::path& song, TSongFile::TSampleUs
   double peakMB = 0;
   long missing = 0;
   for (auto _ : state) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-      state.SkipWithError("pipe failed");
-      return;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(pipeFds[0]);
-      TChildResult result;
-      {
-        TQuietPrompt prompt;
-        TSong loaded;
-        std::vector<TSongFile::TMissingSample> notLoaded;
-        const auto start = std::chrono::steady_clock::now();
-        result.Result = TSongFile::Load(loaded, song.string(), &notLoaded, use);
-        result.Seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.Missing = static_cast<long>(notLoaded.size());
-      }
-      [[maybe_unused]] const auto written = ::write(pipeFds[1], &result, sizeof result);
-      ::_exit(0);
-    }
-    ::close(pipeFds[1]);
     TChildResult result;
-    const auto got = ::read(pipeFds[0], &result, sizeof result);
-    ::close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (got != sizeof result || result.Result != 0) {
+    double childMB = 0;
+    const bool ran = RunInChild(
+        [&](TChildResult& child) {
+          TQuietPrompt prompt;
+          TSong loaded;
+          std::vector<TSongFile::TMissingSample> notLoaded;
+          const auto start = std::chrono::steady_clock::now();
+          child.Result = TSongFile::Load(loaded, song.string(), &notLoaded, use);
+          child.Seconds =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          child.Missing = static_cast<long>(notLoaded.size());
+        },
+        result, childMB);
+    if (!ran || result.Result != 0) {
       state.SkipWithError("the load failed");
       return;
     }
     state.SetIterationTime(result.Seconds);
-    peakMB = std::max(peakMB, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    peakMB = std::max(peakMB, childMB);
     missing = result.Missing;
   }
   state.counters["peak_rss_MB"] = peakMB;
