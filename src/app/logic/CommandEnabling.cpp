@@ -14,6 +14,16 @@ void TCommandEnabling::Update(const TInputs& inputs) {
         TCommandId::PatternList, TCommandId::SongSequenceList}) {
     set(id, unlocked);
   }
+  // Changes of the song's structure wait for playback to end, whether the song or only a
+  // pattern plays: in song mode the next entry may start any pattern at any moment.
+  for (TCommandId id :
+       {TCommandId::AddTrack, TCommandId::DeleteTrack, TCommandId::DeleteHit,
+        TCommandId::AddPattern, TCommandId::AddCopiedPattern, TCommandId::DeletePattern,
+        TCommandId::AddInstrument, TCommandId::DeleteInstrument, TCommandId::EditInstrument,
+        TCommandId::SelectInstrument, TCommandId::PlaylistAddEntry, TCommandId::PlaylistDeleteEntry,
+        TCommandId::PlaylistEditEntry, TCommandId::PatternMetreEdits}) {
+    set(id, unlocked);
+  }
   set(TCommandId::SaveSong, unlocked && inputs.Modified);
 
   for (TCommandId id :

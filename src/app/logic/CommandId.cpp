@@ -54,6 +54,7 @@ constexpr std::array<std::string_view, CommandCount> Names{
     "Redo",
     "PatternList",
     "SongSequenceList",
+    "PatternMetreEdits",
 };
 
 }  // namespace

@@ -56,9 +56,11 @@ enum class TCommandId {
   // Widgets, not actions: disabled while something plays.
   PatternList,
   SongSequenceList,
+  // The pattern's beats and steps-per-beat editors: they change its step count.
+  PatternMetreEdits,
 };
 
-inline constexpr int CommandCount = static_cast<int>(TCommandId::SongSequenceList) + 1;
+inline constexpr int CommandCount = static_cast<int>(TCommandId::PatternMetreEdits) + 1;
 
 // "NewSong", "PatternList", ...: the id's own name, for object names and messages.
 std::string_view CommandName(TCommandId id);
