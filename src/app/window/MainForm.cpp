@@ -31,7 +31,9 @@
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
 #include "app/panels/PatternPanel.h"
+#include "app/panels/SequenceListController.h"
 #include "app/panels/SongPanel.h"
+#include "app/panels/SongSequenceList.h"
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
 #include "app/window/FileDialogChooser.h"
@@ -123,6 +125,7 @@ TRX_MainForm::~TRX_MainForm() {
   // while it is torn down.
   PatternsPanel->PatternGrid()->disconnect(this);
   GridMouse.reset();
+  SequenceControl.reset();
   FormLogic.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
@@ -328,6 +331,12 @@ void TRX_MainForm::ConnectCommands() {
     ApplyOptions();
   });
   on("ShowAboutForm", [this] { ShowAboutDialog(this); });
+  SequenceControl = std::make_unique<TSequenceListController>(
+      logic, *SongsPanel->SongSequenceList(), *SongsPanel->PlaytimeLabel(), this,
+      TSequenceListController::TWindow{
+          [this](int index) { SelectPattern(index); }, [this] { RefreshPatternList(); },
+          [this] { SequencePositionChanged(); }, [this](const char* name) { return Action(name); },
+          Popups.at("SongPlaylistPopupMenu")});
   // The remaining commands belong to the pattern editor and the panels' lists; they are in
   // the menus already and get their work when those arrive.
 }
@@ -409,8 +418,7 @@ void TRX_MainForm::RefreshPatternGrid() {
 
 void TRX_MainForm::RefreshSongSequenceList() {
   SongsPanel->SongNameEdit()->setText(QString::fromStdString(Song().Name));
-  SongsPanel->PlaytimeLabel()->setText(
-      QString::fromStdString(FormatPlaytime(Song().TotalPlaytime())));
+  if (SequenceControl) SequenceControl->Refresh();
 }
 
 void TRX_MainForm::RefreshInstrumentList() {}
@@ -436,6 +444,7 @@ void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
 }
 
 void TRX_MainForm::SequencePositionChanged() {
+  if (SequenceControl) SequenceControl->SelectPositionRow();
   // During song playback the window follows the entry being played.
   TSong& song = Song();
   if (!song.Playing || !song.SongMode) return;

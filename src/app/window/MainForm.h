@@ -27,6 +27,7 @@ class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
+class TSequenceListController;
 class TSong;
 class TSongPanel;
 class TStepForwarders;
@@ -73,6 +74,9 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate& HitTemplate() { return Template; }
   // The grid's mouse handling, with the pop-up cell of its last right click.
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
+
+  // The song sequence panel's behaviour (the list, its commands and the entry dialog).
+  TSequenceListController& SequenceList() const { return *SequenceControl; }
 
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
@@ -135,4 +139,5 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   int TopHeight = 0;  // of the menu bar and the two tool bars
   bool LayoutReady = false;
   int PlayCursor = 0;
+  std::unique_ptr<TSequenceListController> SequenceControl;
 };
