@@ -111,9 +111,11 @@ void TSongSequenceList::StartDrag() {
   const int row = std::exchange(ArmedRow, -1);
   QMimeData* data = SequenceModel->mimeData({SequenceModel->index(row, 0)});
   if (data == nullptr) return;
-  QDrag drag(this);
-  drag.setMimeData(data);
-  DragRunner(drag);
+  // On the heap: the drag manager may delete it later itself.
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  DragRunner(*drag);
+  drag->deleteLater();
   // The drag took the button's release: the press is over.
   setState(NoState);
 }

@@ -244,7 +244,8 @@ TEST_F(SongSequence, OnlyADragStartedFromAnIndexCellMovesAnything) {
 
 TEST_F(SongSequence, TheListTakesOnlyItsOwnDrags) {
   OpenFourEntries();
-  QMimeData* own = Model().mimeData({Model().index(0, TSongSequenceModel::IndexColumn)});
+  std::unique_ptr<QMimeData> own(
+      Model().mimeData({Model().index(0, TSongSequenceModel::IndexColumn)}));
   ASSERT_NE(own, nullptr);
   // Another list's drag of the same kind, and text.
   TSongSequenceModel other;
@@ -257,14 +258,13 @@ TEST_F(SongSequence, TheListTakesOnlyItsOwnDrags) {
   EXPECT_FALSE(Model().canDropMimeData(foreign.get(), Qt::MoveAction, -1, -1, target));
   EXPECT_FALSE(Model().canDropMimeData(&text, Qt::MoveAction, -1, -1, target));
   // Between rows is no place for an entry.
-  EXPECT_FALSE(Model().canDropMimeData(own, Qt::MoveAction, 2, 0, QModelIndex()));
+  EXPECT_FALSE(Model().canDropMimeData(own.get(), Qt::MoveAction, 2, 0, QModelIndex()));
   DropOn(foreign.get(), 2, TSongSequenceModel::IndexColumn);
   EXPECT_EQ(Names(), "ABCD");
   // The model's own drop handler asks for the move and leaves its rows to the song.
-  EXPECT_TRUE(Model().dropMimeData(own, Qt::MoveAction, -1, -1, target));
+  EXPECT_TRUE(Model().dropMimeData(own.get(), Qt::MoveAction, -1, -1, target));
   EXPECT_EQ(Names(), "BCAD");
   EXPECT_EQ(ShownNames(), "BCAD");
-  delete own;
 }
 
 TEST_F(SongSequence, AddEntryGoesBeforeTheRowOrAfterTheLast) {
