@@ -19,6 +19,8 @@ TSongSequenceList::TSongSequenceList(QWidget* parent)
   setObjectName("SongSequenceList");
   StyleStringGrid(*this);
   setModel(SequenceModel);
+  // The titles are no buttons: a click on one would select a column of a row-wise list.
+  horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setDefaultSectionSize(StartColumnWidth);
   for (int column = 0; column < SequenceModel->columnCount(); ++column)
     horizontalHeader()->resizeSection(column, StartColumnWidth);
