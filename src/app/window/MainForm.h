@@ -27,6 +27,7 @@ class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
+class TSelectionCommands;
 class TSequenceListController;
 class TSong;
 class TSongPanel;
@@ -74,6 +75,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate& HitTemplate() { return Template; }
   // The grid's mouse handling, with the pop-up cell of its last right click.
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
+  // The commands on the grid's selection, with the hit clipboard.
+  TSelectionCommands& SelectionCommands() { return *Selection; }
 
   // The song sequence panel's behaviour (the list, its commands and the entry dialog).
   TSequenceListController& SequenceList() const { return *SequenceControl; }
@@ -101,6 +104,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void EditingModeChanged(bool on) override;
   void CommandEnabledChanged(TCommandId id, bool enabled) override;
   void SequencePositionChanged() override;
+  void CancelPendingCut() override;
 
   void CreateActions();
   void CreateMenus();
@@ -124,6 +128,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
+  std::unique_ptr<TSelectionCommands> Selection;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
