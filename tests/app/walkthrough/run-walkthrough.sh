@@ -89,6 +89,20 @@ click "$(cell_x 2)" "$(cell_y 1)"
 click "$(cell_x 4)" "$(cell_y 1)"
 shot hits-placed
 
+# Arrange the sequence: "Add entry" from the list's pop-up menu below the last row appends the
+# current pattern; then drag it by its index to the second place. Sequence rows are 24 pixels,
+# the first centred at y = 346.
+seq_y() { echo $((346 + 24 * $1)); }
+click 1040 650 3
+keys Down Down Return
+shot entry-added
+xdotool mousemove --sync 940 "$(seq_y 10)" mousedown 1
+for y in $(seq "$(seq_y 10)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 940 "$y"; done
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+shot entry-moved
+
 # Save as a new file (File menu, "Save song as...").
 saved="$work/walk.rx"
 focus_main
@@ -136,6 +150,8 @@ kick = {h["step"]: h for h in saved["patterns"][0]["tracks"][0]["hits"]}
 for step in (1, 3):
     assert step in kick, f"no hit at step {step}"
     assert 72 <= kick[step]["velocities"][0] <= 120, kick[step]
+sequence = [(e["pattern"], e["repeats"]) for e in saved["sequence"]]
+assert sequence[:3] == [(0, 4), (0, 1), (1, 11)] and len(sequence) == 11, sequence
 assert saved == again, "songs differ"
 PY
 [ "$(head -c 4 "$exported")" = RIFF ] && [ "$(head -c 12 "$exported" | tail -c 4)" = WAVE ] ||
