@@ -34,6 +34,7 @@
 #include "app/panels/SongPanel.h"
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
+#include "app/window/EditHitController.h"
 #include "app/window/FileDialogChooser.h"
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
@@ -122,6 +123,7 @@ TRX_MainForm::~TRX_MainForm() {
   // The grid outlives these members (child widgets go last) and still reports focus changes
   // while it is torn down.
   PatternsPanel->PatternGrid()->disconnect(this);
+  HitEditor.reset();
   GridMouse.reset();
   FormLogic.reset();
   Steps.reset();
@@ -342,6 +344,10 @@ void TRX_MainForm::ConnectGrid() {
       action->trigger();
   };
   connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
+  HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this,
+                                                   Popups.at("PatternToEditPopupMenu"));
+  connect(Actions.at("EditHit"), &QAction::triggered, this,
+          [this] { HitEditor->EditHitExecute(); });
   TPatternGrid* grid = PatternsPanel->PatternGrid();
   connect(grid, &TPatternGrid::CellPressed, this,
           [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {

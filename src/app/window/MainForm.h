@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QUndoStack;
+class TEditHitController;
 class TExportRunner;
 class TFileChooser;
 class TGridKeys;
@@ -120,6 +121,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
+  std::unique_ptr<TEditHitController> HitEditor;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
