@@ -1,7 +1,5 @@
 #include "app/window/EditHitController.h"
 
-#include <QMenu>
-
 #include "app/dialogs/DialogRunner.h"
 #include "app/dialogs/RX_EditHitForm.h"
 #include "app/grid/GridMouseEditing.h"
@@ -39,16 +37,8 @@ bool SameStoredHit(const TDrumHit& a, const TDrumHit& b) {
 }  // namespace
 
 TEditHitController::TEditHitController(TMainFormLogic& logic, const TGridMouseEditing& mouse,
-                                       QWidget* window, QMenu* popupMenu)
-    : Logic(logic), Mouse(mouse), Dialog(std::make_unique<TRX_EditHitForm>(window)) {
-  if (popupMenu) {
-    QObject::connect(popupMenu, &QMenu::aboutToShow, Dialog.get(), [this] {
-      const TSong& song = Logic.Song();
-      const int index = Mouse.PopupPattern();
-      MenuPattern = index >= 0 && index < song.PatternCount() ? song.Patterns[index] : nullptr;
-    });
-  }
-}
+                                       QWidget* window)
+    : Logic(logic), Mouse(mouse), Dialog(std::make_unique<TRX_EditHitForm>(window)) {}
 
 TEditHitController::~TEditHitController() = default;
 
@@ -56,8 +46,7 @@ bool TEditHitController::EditHitExecute() {
   TSong& song = Logic.Song();
   const int patternIndex = Mouse.PopupPattern();
   // The menu may have stayed open while playback moved on to another pattern.
-  if (patternIndex < 0 || patternIndex >= song.PatternCount() ||
-      patternIndex != Logic.CurrentPattern() || song.Patterns[patternIndex] != MenuPattern)
+  if (!Mouse.PopupCellCurrent() || patternIndex < 0 || patternIndex >= song.PatternCount())
     return false;
   TDrumPattern& pattern = *song.Patterns[patternIndex];
   const TGridCell cell = Mouse.PopupCell();

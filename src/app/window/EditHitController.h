@@ -2,9 +2,7 @@
 
 #include <memory>
 
-class QMenu;
 class QWidget;
-class TDrumPattern;
 class TGridMouseEditing;
 class TMainFormLogic;
 class TRX_EditHitForm;
@@ -19,9 +17,8 @@ class TRX_EditHitForm;
 // step clock reads them.
 class TEditHitController {
  public:
-  // `popupMenu` is the grid's pop-up menu; the dialog is a child of `window`, made here once.
-  TEditHitController(TMainFormLogic& logic, const TGridMouseEditing& mouse, QWidget* window,
-                     QMenu* popupMenu);
+  // The dialog is a child of `window`, made here once.
+  TEditHitController(TMainFormLogic& logic, const TGridMouseEditing& mouse, QWidget* window);
   ~TEditHitController();
   TEditHitController(const TEditHitController&) = delete;
   TEditHitController& operator=(const TEditHitController&) = delete;
@@ -35,7 +32,4 @@ class TEditHitController {
   TMainFormLogic& Logic;
   const TGridMouseEditing& Mouse;
   std::unique_ptr<TRX_EditHitForm> Dialog;
-  // The pattern shown when the menu last opened; another one at the same index (a song
-  // replaced) is not what the menu was opened over.
-  const TDrumPattern* MenuPattern = nullptr;
 };

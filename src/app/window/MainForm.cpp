@@ -25,6 +25,7 @@
 #include "app/grid/GridMouseEditing.h"
 #include "app/grid/GridStatusText.h"
 #include "app/grid/PatternGrid.h"
+#include "app/grid/SelectionCommands.h"
 #include "app/logic/Caption.h"
 #include "app/logic/CommandId.h"
 #include "app/logic/MainFormLogic.h"
@@ -124,6 +125,7 @@ TRX_MainForm::~TRX_MainForm() {
   // while it is torn down.
   PatternsPanel->PatternGrid()->disconnect(this);
   HitEditor.reset();
+  Selection.reset();
   GridMouse.reset();
   FormLogic.reset();
   Steps.reset();
@@ -344,11 +346,32 @@ void TRX_MainForm::ConnectGrid() {
       action->trigger();
   };
   connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
-  HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this,
-                                                   Popups.at("PatternToEditPopupMenu"));
+  HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this);
   connect(Actions.at("EditHit"), &QAction::triggered, this,
           [this] { HitEditor->EditHitExecute(); });
   TPatternGrid* grid = PatternsPanel->PatternGrid();
+  Selection = std::make_unique<TSelectionCommands>(
+      *FormLogic,
+      TSelectionCommands::TGrid{[grid] { return grid->Selection(); },
+                                [grid](const TGridRect& rect) { grid->SetSelection(rect); }},
+      [this] { return Template; }, Randomizer, *GridMouse);
+  using TRun = void (TSelectionCommands::*)();
+  for (const auto& [name, run] : std::initializer_list<std::pair<const char*, TRun>>{
+           {"DeleteSelection", &TSelectionCommands::DeleteSelection},
+           {"CutSelection", &TSelectionCommands::CutSelection},
+           {"CopySelection", &TSelectionCommands::CopySelection},
+           {"PasteSelection", &TSelectionCommands::PasteSelection},
+           {"SelectAll", &TSelectionCommands::SelectAll},
+           {"FillSelectionSingleHits", &TSelectionCommands::FillSelectionSingleHits},
+           {"FillSelectionTuplets", &TSelectionCommands::FillSelectionTuplets},
+           {"IncreaseVelocity", &TSelectionCommands::IncreaseVelocity},
+           {"DecreaseVelocity", &TSelectionCommands::DecreaseVelocity},
+           {"RandomizePattern", &TSelectionCommands::RandomizePattern},
+           {"AddTrack", &TSelectionCommands::AddTrack},
+           {"DeleteTrack", &TSelectionCommands::DeleteTrack}})
+    connect(Actions.at(name), &QAction::triggered, this, [this, run] {
+      if (Selection) (Selection.get()->*run)();
+    });
   connect(grid, &TPatternGrid::CellPressed, this,
           [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
             GridMouse->MouseDown(cell, button, modifiers);
@@ -439,6 +462,10 @@ void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
   } else if (QAction* action = Action(name)) {
     action->setEnabled(enabled);
   }
+}
+
+void TRX_MainForm::CancelPendingCut() {
+  if (Selection) Selection->CancelPendingCut();
 }
 
 void TRX_MainForm::SequencePositionChanged() {

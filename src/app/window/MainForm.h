@@ -28,6 +28,7 @@ class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
+class TSelectionCommands;
 class TSong;
 class TSongPanel;
 class TStepForwarders;
@@ -74,6 +75,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate& HitTemplate() { return Template; }
   // The grid's mouse handling, with the pop-up cell of its last right click.
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
+  // The commands on the grid's selection, with the hit clipboard.
+  TSelectionCommands& SelectionCommands() { return *Selection; }
 
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
@@ -98,6 +101,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void EditingModeChanged(bool on) override;
   void CommandEnabledChanged(TCommandId id, bool enabled) override;
   void SequencePositionChanged() override;
+  void CancelPendingCut() override;
 
   void CreateActions();
   void CreateMenus();
@@ -122,6 +126,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
   std::unique_ptr<TEditHitController> HitEditor;
+  std::unique_ptr<TSelectionCommands> Selection;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
