@@ -290,6 +290,13 @@ TEST_F(EditHit, DoesNothingWhereTheMenuWasNotOpenedOverAHitOfThePatternShown) {
          Pattern().SetTrackSingleHit(0, 3, 100);
        },
        [this] { Window->SelectPattern(0); }},
+      {"a track inserted since",
+       [this] {
+         RightClick({4, 1});
+         Pattern().AddTrack(0);
+         Pattern().SetTrackSingleHit(0, 3, 90);
+       },
+       [this] { Pattern().DeleteTrack(0); }},
       {"placeholder row of a pattern without tracks",
        [this] {
          Pattern().DeleteTrack(0);
