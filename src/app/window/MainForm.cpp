@@ -37,6 +37,7 @@
 #include "app/panels/SongSequenceList.h"
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
+#include "app/window/EditHitController.h"
 #include "app/window/FileDialogChooser.h"
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
@@ -125,6 +126,7 @@ TRX_MainForm::~TRX_MainForm() {
   // The grid outlives these members (child widgets go last) and still reports focus changes
   // while it is torn down.
   PatternsPanel->PatternGrid()->disconnect(this);
+  HitEditor.reset();
   Selection.reset();
   GridMouse.reset();
   SequenceControl.reset();
@@ -353,6 +355,9 @@ void TRX_MainForm::ConnectGrid() {
       action->trigger();
   };
   connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
+  HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this);
+  connect(Actions.at("EditHit"), &QAction::triggered, this,
+          [this] { HitEditor->EditHitExecute(); });
   TPatternGrid* grid = PatternsPanel->PatternGrid();
   Selection = std::make_unique<TSelectionCommands>(
       *FormLogic,

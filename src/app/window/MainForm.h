@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QUndoStack;
+class TEditHitController;
 class TExportRunner;
 class TFileChooser;
 class TGridKeys;
@@ -128,6 +129,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
+  std::unique_ptr<TEditHitController> HitEditor;
   std::unique_ptr<TSelectionCommands> Selection;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
