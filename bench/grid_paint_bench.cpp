@@ -95,6 +95,26 @@ BENCHMARK(BM_FullRepaint)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
+// The floor under BM_FullRepaint: filling the same target once with one colour. At ratio 2 the
+// largest pattern is 17090 x 1122 device pixels (77 MB), so the full repaint is bound by memory
+// bandwidth rather than by the painting code; compare the two on the same machine.
+void BM_FillFloor(benchmark::State& state) {
+  const qreal ratio = static_cast<qreal>(state.range(0));
+  TPatternGrid grid;
+  grid.SetPattern(&Song(), 0);
+  grid.RefreshPatternGrid();
+  const QSize content(grid.Geometry().ContentWidth(), grid.Geometry().ContentHeight());
+  QImage target(content * ratio, QImage::Format_RGB32);
+  target.setDevicePixelRatio(ratio);
+  target.fill(Qt::white);
+  for (auto _ : state) {
+    target.fill(Qt::white);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+  state.counters["MB"] = target.sizeInBytes() / 1e6;
+}
+BENCHMARK(BM_FillFloor)->ArgNames({"ratio"})->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // A full repaint of what a window shows of it: 16 tracks x 64 steps (the window's whole
 // grid after a refresh), the cell pictures cached.
 void BM_VisibleRepaint(benchmark::State& state) {

@@ -58,6 +58,7 @@ TEST(Velocity, ClampAndReadFromText) {
       {"0", 0},
       {"007", 7},
       {"99999999999999999999", 127},
+      {"123456789012345678901234567890", 127},
       {"-99999999999", 0},
   };
   for (auto [text, velocity] : texts) EXPECT_EQ(VelocityFromText(text), velocity) << text;

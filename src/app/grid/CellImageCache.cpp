@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPainter>
+#include <type_traits>
 
 #include "app/grid/GridGeometry.h"
 #include "model/DrumHit.h"
@@ -18,6 +19,12 @@ void AppendInt(QByteArray& key, int value) {
 }
 
 }  // namespace
+
+size_t qHash(const THitImageKey& key, size_t seed) noexcept {
+  static_assert(std::has_unique_object_representations_v<THitImageKey>,
+                "hashed as bytes: no padding may take part");
+  return qHashBits(&key, sizeof key, seed);
+}
 
 TCellImageCache::TCellImageCache() {
   using G = TGridGeometry;
@@ -122,14 +129,8 @@ const QImage& TCellImageCache::BeatScale(int step, int stepsPerBeat, const QColo
 
 const QImage& TCellImageCache::Hit(const TDrumHit& hit, const QColor& color,
                                    const QColor& background) {
-  QByteArray key;
-  key.reserve(14 * sizeof(int));
-  AppendInt(key, hit.TupletStart);
-  AppendInt(key, hit.PatternLength);
-  AppendInt(key, hit.NumHits);
-  for (int velocity : hit.Velocities) AppendInt(key, velocity);
-  AppendInt(key, static_cast<int>(color.rgb()));
-  AppendInt(key, static_cast<int>(background.rgb()));
+  const THitImageKey key{hit.TupletStart, hit.PatternLength, hit.NumHits,
+                         hit.Velocities,  color.rgb(),       background.rgb()};
   auto found = Hits.constFind(key);
   if (found != Hits.constEnd()) return *found;
   Trim();

@@ -9,8 +9,21 @@
 #include "graphics/DrumInstrumentImage.h"
 #include "graphics/DrumhitImage.h"
 #include "graphics/PatternNameImage.h"
+#include "model/DrumHit.h"
 
 class TDrumHit;
+
+// Everything a hit cell's picture shows. A plain value, so looking a cell up allocates nothing.
+struct THitImageKey {
+  int TupletStart = 0;
+  int PatternLength = 0;
+  int NumHits = 0;
+  TVelocities Velocities{};
+  QRgb Color = 0;
+  QRgb Background = 0;
+  friend bool operator==(const THitImageKey&, const THitImageKey&) = default;
+};
+size_t qHash(const THitImageKey& key, size_t seed = 0) noexcept;
 
 // The grid's cells as pictures, each rendered once per distinct content and kept: the cell's
 // background with its image inside the 2-pixel margin, looked up by everything it shows (the
@@ -57,6 +70,6 @@ class TCellImageCache {
   QHash<QString, QImage> Names;
   QHash<QString, QImage> Instruments;  // colour, background and name
   QHash<QByteArray, QImage> BeatScales;
-  QHash<QByteArray, QImage> Hits;
+  QHash<THitImageKey, QImage> Hits;
   int Renders = 0;
 };

@@ -171,24 +171,22 @@ void TPatternGrid::PaintRect(QPainter& painter, const QRect& rect) {
   const auto [firstRow, lastRow] = Cells.ScrollingRowsIn(rect.top(), rect.bottom() + 1, scroll.y());
   const QRect scrolling(fw, fh, std::max(0, rect.right() + 1 - fw),
                         std::max(0, rect.bottom() + 1 - fh));
-  // One part of the grid: its cells, then the lines after them, all inside `clip`.
+  // One part of the grid, inside `clip`: row by row, each cell with the line to its right, then
+  // the line below the row. Painting a line while the pixels beside it were just written keeps
+  // the work in the cache; a full-height vertical line drawn afterwards touches one cache line
+  // per device pixel row of a picture that no longer fits in it.
   auto paintPart = [&](const QRect& part, int c0, int c1, int r0, int r1) {
     const QRect clip = rect & part;
     if (clip.isEmpty()) return;
     painter.setClipRect(clip);
+    const int right = std::min(clip.right() + 1, contentRight);
     for (int row = r0; row <= r1; ++row) {
       for (int column = c0; column <= c1; ++column) {
         const TGridCell cell{column, row};
-        PatternGridDrawCell(painter, cell, Cells.CellRect(cell, scroll), Selected.Contains(cell));
+        const QRect cellRect = Cells.CellRect(cell, scroll);
+        PatternGridDrawCell(painter, cell, cellRect, Selected.Contains(cell));
+        painter.fillRect(QRect(cellRect.right() + 1, cellRect.top(), 1, cellRect.height()), Silver);
       }
-    }
-    const int bottom = std::min(clip.bottom() + 1, contentBottom);
-    const int right = std::min(clip.right() + 1, contentRight);
-    for (int column = c0; column <= c1; ++column) {
-      const int x = Cells.CellRect({column, 0}, scroll).right() + 1;
-      painter.fillRect(QRect(x, clip.top(), 1, bottom - clip.top()), Silver);
-    }
-    for (int row = r0; row <= r1; ++row) {
       const int y = Cells.CellRect({0, row}, scroll).bottom() + 1;
       painter.fillRect(QRect(clip.left(), y, right - clip.left(), 1), Silver);
     }

@@ -268,7 +268,7 @@ void TRX_MainForm::CreateMenus() {
 }
 
 void TRX_MainForm::CreatePanels() {
-  HitPanel = new THitTemplatePanel(this);
+  HitPanel = new THitTemplatePanel(Template, this);
   PatternsPanel = new TPatternPanel(this);
   SongsPanel = new TSongPanel(this);
 }
@@ -325,6 +325,8 @@ void TRX_MainForm::ConnectCommands() {
     logic.TogglePlayLooped();
     Actions.at("PlayLooped")->setChecked(logic.Song().Looped);
   });
+  on("TemplateSwitchToSingles", [this] { HitPanel->TemplateSwitchToSinglesExecute(); });
+  on("TemplateSwitchToTuplets", [this] { HitPanel->TemplateSwitchToTupletsExecute(); });
   on("HitPanelToggleShow", [this] { TogglePanel(*HitPanel, *Actions.at("HitPanelToggleShow")); });
   on("PatternPanelToggleShow",
      [this] { TogglePanel(*PatternsPanel, *Actions.at("PatternPanelToggleShow")); });

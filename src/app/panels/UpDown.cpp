@@ -1,0 +1,53 @@
+#include "app/panels/UpDown.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <algorithm>
+
+#include "model/RuxbeatGlobal.h"
+
+TUpDown::TUpDown(QLineEdit& buddy, int min, int max, QWidget* parent)
+    : QWidget(parent), Buddy(buddy), Minimum(min), Maximum(max) {
+  Up = new QToolButton(this);
+  Down = new QToolButton(this);
+  for (QToolButton* button : {Up, Down}) {
+    button->setAutoRepeat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+  }
+  Up->setArrowType(Qt::UpArrow);
+  Down->setArrowType(Qt::DownArrow);
+  connect(Up, &QToolButton::clicked, this, [this] { Step(1); });
+  connect(Down, &QToolButton::clicked, this, [this] { Step(-1); });
+  Buddy.installEventFilter(this);
+}
+
+int TUpDown::Position() const {
+  // The limits here are within 0..127, so the velocity reading serves every up-down.
+  return std::clamp(VelocityFromText(Buddy.text().toStdString()), Minimum, Maximum);
+}
+
+void TUpDown::Step(int delta) {
+  if (!isEnabled()) return;
+  const QString text = QString::number(std::clamp(Position() + delta, Minimum, Maximum));
+  if (text != Buddy.text()) Buddy.setText(text);
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &Buddy && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      Step(key == Qt::Key_Up ? 1 : -1);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TUpDown::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int half = height() / 2;
+  Up->setGeometry(0, 0, width(), half);
+  Down->setGeometry(0, half, width(), height() - half);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// A pair of small arrow buttons that step the number in the edit beside it, held to Min..Max.
+// The Up and Down keys in the edit step it too. Stepping sets the edit's text as a program
+// change (the edit's textEdited signal does not fire), so checks that apply only to what the
+// user types stay out of its way.
+class TUpDown : public QWidget {
+  Q_OBJECT
+ public:
+  TUpDown(QLineEdit& buddy, int min, int max, QWidget* parent);
+
+  int Min() const { return Minimum; }
+  int Max() const { return Maximum; }
+  // The edit's number held to Min..Max (Min when it holds none).
+  int Position() const;
+  // Moves the position by `delta` and writes it into the edit.
+  void Step(int delta);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QLineEdit& Buddy;
+  int Minimum;
+  int Maximum;
+  QToolButton* Up;
+  QToolButton* Down;
+};
