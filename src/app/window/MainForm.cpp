@@ -30,7 +30,10 @@
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
+#include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
+#include "app/panels/PatternPanelController.h"
+#include "app/panels/PatternProperties.h"
 #include "app/panels/SongPanel.h"
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
@@ -108,6 +111,7 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   SyncCommandStates();
   ConnectCommands();
   ConnectGrid();
+  PatternControl = std::make_unique<TPatternPanelController>(*this, [this] { CancelPendingCut(); });
 
   RunGuarded([&] { FormLogic->StartUp(songFile); });
   ApplyOptions();
@@ -397,7 +401,9 @@ void TRX_MainForm::CaptionChanged(const std::string& caption) {
   setWindowTitle(WindowTitleText(caption));
 }
 
-void TRX_MainForm::RefreshPatternList() {}
+void TRX_MainForm::RefreshPatternList() {
+  if (PatternControl) PatternControl->RefreshPatternList();
+}
 
 void TRX_MainForm::RefreshPatternGrid() {
   TPatternGrid& grid = *PatternsPanel->PatternGrid();
@@ -405,10 +411,11 @@ void TRX_MainForm::RefreshPatternGrid() {
   grid.SetFancy(Settings.UseFancyGraphics);
   grid.SetPlayCursorEnabled(Settings.UpdatePatternPlayPosCursor);
   grid.RefreshPatternGrid();
+  if (PatternControl) PatternControl->ShowPatternProperties();
 }
 
 void TRX_MainForm::RefreshSongSequenceList() {
-  SongsPanel->SongNameEdit()->setText(QString::fromStdString(Song().Name));
+  if (PatternControl) PatternControl->ShowSongName();
   SongsPanel->PlaytimeLabel()->setText(
       QString::fromStdString(FormatPlaytime(Song().TotalPlaytime())));
 }
@@ -428,6 +435,8 @@ void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
   const QString name = QString::fromUtf8(CommandName(id).data(), CommandName(id).size());
   if (id == TCommandId::PatternList) {
     PatternsPanel->PatternList()->setEnabled(enabled);
+  } else if (id == TCommandId::PatternMetreEdits) {
+    PatternsPanel->Properties()->SetMetreEditsEnabled(enabled);
   } else if (id == TCommandId::SongSequenceList) {
     SongsPanel->SongSequenceList()->setEnabled(enabled);
   } else if (QAction* action = Action(name)) {

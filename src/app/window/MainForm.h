@@ -27,6 +27,7 @@ class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
+class TPatternPanelController;
 class TSong;
 class TSongPanel;
 class TStepForwarders;
@@ -120,6 +121,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
+  std::unique_ptr<TPatternPanelController> PatternControl;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
