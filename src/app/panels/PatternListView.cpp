@@ -111,3 +111,13 @@ void TPatternListView::wheelEvent(QWheelEvent* event) {
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(index);
 }
+
+QModelIndex TPatternListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // Home and End go to the first and last pattern: the rows are what the list is about, its
+  // columns only show them.
+  if ((action == MoveHome || action == MoveEnd) && model() && model()->rowCount() > 0) {
+    const int row = action == MoveHome ? 0 : model()->rowCount() - 1;
+    return model()->index(row, currentIndex().isValid() ? currentIndex().column() : 0);
+  }
+  return QTableView::moveCursor(action, modifiers);
+}
