@@ -2,10 +2,11 @@
 
 #include <QFrame>
 
+#include "app/panels/PatternListView.h"
+
 class QGroupBox;
 class TPatternGrid;
 class TPatternListModel;
-class TPatternListView;
 class TPatternProperties;
 
 // The panel with the pattern list, the current pattern's properties and, below them, the
