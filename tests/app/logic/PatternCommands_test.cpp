@@ -118,8 +118,10 @@ TEST_F(PatternCommandsTest, AddCopyCopiesEverythingOfTheCurrentPattern) {
   Song().AddPattern();  // the copy goes last, not next to its source
   Logic->SongChangedOutsideUndo();
   const auto before = SongBytes();
+  const int cuts = View.CancelledCuts;
 
   ASSERT_TRUE(Commands->AddCopiedPattern());
+  EXPECT_EQ(View.CancelledCuts, cuts + 1);
   ASSERT_EQ(Song().PatternCount(), 3);
   EXPECT_EQ(Logic->CurrentPattern(), 2);
   TPatternContent expected = TPatternContent::Take(Song(), intro);
@@ -156,8 +158,10 @@ TEST_F(PatternCommandsTest, DeleteTakesTheCurrentPatternAndUndoBringsItBackWithI
   Logic->SongChangedOutsideUndo();
   const auto before = SongBytes();
   const TPatternContent deleted = TPatternContent::Take(Song(), b);
+  const int cuts = View.CancelledCuts;
 
   ASSERT_TRUE(Commands->DeletePattern());
+  EXPECT_EQ(View.CancelledCuts, cuts + 1);
   ASSERT_EQ(Song().PatternCount(), 2);
   EXPECT_EQ(Song().Patterns[1]->Name, "C");
   EXPECT_EQ(Entries(), (std::vector<SequenceEntry>{{0, 2}, {1, 1}}));

@@ -122,6 +122,21 @@ TEST_F(PatternPanel, ANewSongShowsItsOnePatternInTheListAndTheEditors) {
   EXPECT_EQ(List().columnWidth(0), widened);
 }
 
+TEST_F(PatternPanel, TypingInTheMiddleOfANameKeepsTheCursorWhereItIs) {
+  for (QLineEdit* edit : {Editors().NameEdit(), &SongName()}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    edit->setFocus();
+    edit->setCursorPosition(3);
+    QTest::keyClicks(edit, "XY");
+    EXPECT_EQ(edit->cursorPosition(), 5);
+    EXPECT_TRUE(edit->text().startsWith("NewXY"));
+  }
+  EXPECT_EQ(Pattern(0).Name, "NewXY Drum Pattern");
+  EXPECT_EQ(Song().Name, "NewXY Song");
+  EXPECT_EQ(Rows()[0], "NewXY Drum Pattern 0:00:02");
+  EXPECT_EQ(Window->windowTitle().toStdString(), "Ruxbeat - [NewXY Song *]");
+}
+
 TEST_F(PatternPanel, TheCurrentPatternFollowsTheListWhicheverWayItsRowMoves) {
   AddNamedPatterns(4);
   Window->SelectPattern(0);
