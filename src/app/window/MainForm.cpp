@@ -30,7 +30,6 @@
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
-#include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
 #include "app/panels/PatternPanelController.h"
 #include "app/panels/PatternProperties.h"
