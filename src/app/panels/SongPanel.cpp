@@ -9,8 +9,17 @@
 
 #include "app/logic/PanelLayout.h"
 #include "app/panels/PanelStyle.h"
+#include "app/panels/SongSequenceList.h"
 
 namespace {
+
+void AddPage(QTabWidget& pages, QWidget* grid, const char* title) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(grid);
+  pages.addTab(page, title);
+}
 
 QTableWidget* NewPage(QTabWidget& pages, const char* objectName, const char* title) {
   auto* page = new QWidget;
@@ -43,7 +52,8 @@ TSongPanel::TSongPanel(QWidget* parent) : QFrame(parent) {
 
   Pages = new QTabWidget(this);
   Pages->setObjectName("RX_SongAndInstrument_PageControl");
-  SequenceList = NewPage(*Pages, "SongSequenceList", "Song Sequence");
+  SequenceList = new TSongSequenceList;
+  AddPage(*Pages, SequenceList, "Song Sequence");
   Instruments = NewPage(*Pages, "InstrumentList", "Instruments");
 
   SongPlaytimeGroup = new QGroupBox("Song total playtime", this);

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTableWidget;
+class TSongSequenceList;
 
 // The panel with the song's name, the song sequence and instrument pages and the song's total
 // playing time.
@@ -22,7 +23,7 @@ class TSongPanel : public QFrame {
   QGroupBox* PropertiesGroup() const { return SongPropertiesGroup; }
   QLineEdit* SongNameEdit() const { return NameEdit; }
   QTabWidget* PageControl() const { return Pages; }
-  QTableWidget* SongSequenceList() const { return SequenceList; }
+  TSongSequenceList* SongSequenceList() const { return SequenceList; }
   QTableWidget* InstrumentList() const { return Instruments; }
   QGroupBox* PlaytimeGroup() const { return SongPlaytimeGroup; }
   QLabel* PlaytimeLabel() const { return Playtime; }
@@ -34,7 +35,7 @@ class TSongPanel : public QFrame {
   QGroupBox* SongPropertiesGroup;
   QLineEdit* NameEdit;
   QTabWidget* Pages;
-  QTableWidget* SequenceList;
+  TSongSequenceList* SequenceList;
   QTableWidget* Instruments;
   QGroupBox* SongPlaytimeGroup;
   QLabel* Playtime;

@@ -28,6 +28,8 @@ class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
 class TPatternPanelController;
+class TSelectionCommands;
+class TSequenceListController;
 class TSong;
 class TSongPanel;
 class TStepForwarders;
@@ -74,6 +76,11 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate& HitTemplate() { return Template; }
   // The grid's mouse handling, with the pop-up cell of its last right click.
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
+  // The commands on the grid's selection, with the hit clipboard.
+  TSelectionCommands& SelectionCommands() { return *Selection; }
+
+  // The song sequence panel's behaviour (the list, its commands and the entry dialog).
+  TSequenceListController& SequenceList() const { return *SequenceControl; }
 
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
@@ -98,6 +105,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void EditingModeChanged(bool on) override;
   void CommandEnabledChanged(TCommandId id, bool enabled) override;
   void SequencePositionChanged() override;
+  void CancelPendingCut() override;
 
   void CreateActions();
   void CreateMenus();
@@ -122,6 +130,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
   std::unique_ptr<TPatternPanelController> PatternControl;
+  std::unique_ptr<TSelectionCommands> Selection;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
@@ -137,4 +146,5 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   int TopHeight = 0;  // of the menu bar and the two tool bars
   bool LayoutReady = false;
   int PlayCursor = 0;
+  std::unique_ptr<TSequenceListController> SequenceControl;
 };
