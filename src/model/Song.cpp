@@ -159,3 +159,14 @@ void TSong::DoPlaybackStart() {
 void TSong::DoPlaybackStop() {
   OnPlaybackStop(*this);
 }
+
+bool TSong::InsertPattern(int index) {
+  if (Playing || PatternCount() >= MaxPatterns || index < 0 || index > PatternCount()) {
+    return false;
+  }
+  Patterns.Insert(index, std::make_unique<TDrumPattern>());
+  for (int i = 0; i < SequenceLength; ++i) {
+    if (Sequence[i].PatternIndex >= index) ++Sequence[i].PatternIndex;
+  }
+  return true;
+}

@@ -101,6 +101,11 @@ class TSong : public TPersistent {
   void AdvanceSequence();
   void PatternDone();
 
+  // Inserts a default pattern at 0..PatternCount; entries naming a pattern at or after `index`
+  // follow it to its new place. False, changing nothing, while playing, at 101 patterns or for
+  // an index outside that range.
+  bool InsertPattern(int index);
+
  protected:
   virtual void DoSequencePositionChange();
   virtual void DoPlaybackStart();

@@ -94,6 +94,29 @@ TEST_F(SongFixture, DeletePatternRemovesItsEntriesAndRenumbers) {
   EXPECT_EQ(CheckSong(song), "");
 }
 
+TEST_F(SongFixture, InsertPatternMovesTheEntriesOfLaterPatternsAlong) {
+  AddPatterns(3);
+  Sequence({0, 2, 1, 2});
+  song.SetSequencePosition(3);
+  EXPECT_TRUE(song.InsertPattern(1));
+  EXPECT_EQ(song.PatternCount(), 4);
+  EXPECT_EQ(song.Patterns[1]->Name, "New Drum Pattern");
+  EXPECT_EQ(song.Patterns[2]->Name, "P1");
+  EXPECT_EQ(Letters(), "ADCD");
+  EXPECT_EQ(song.SequencePosition, 3);
+  EXPECT_TRUE(song.InsertPattern(4));  // at the end: nothing to renumber
+  EXPECT_EQ(Letters(), "ADCD");
+  EXPECT_EQ(CheckSong(song), "");
+
+  for (int index : {-1, 6}) {
+    EXPECT_FALSE(song.InsertPattern(index)) << index;
+  }
+  AddPatterns(101 - song.PatternCount());
+  EXPECT_FALSE(song.InsertPattern(0));
+  EXPECT_EQ(song.PatternCount(), 101);
+  EXPECT_EQ(Letters(), "ADCD");
+}
+
 TEST_F(SongFixture, DeleteInstrumentDetachesItFromEveryTrack) {
   AddInstruments(3);
   AddPatterns(2);
@@ -289,6 +312,7 @@ TEST_F(SongFixture, PlaybackLocksTheStructure) {
       {"AddPattern", [&] { song.AddPattern(); }},
       {"AddInstrument", [&] { song.AddInstrument(); }},
       {"DeletePattern", [&] { EXPECT_FALSE(song.DeletePattern(0)); }},
+      {"InsertPattern", [&] { EXPECT_FALSE(song.InsertPattern(0)); }},
       {"DeleteInstrument", [&] { EXPECT_FALSE(song.DeleteInstrument(1)); }},
       {"DetachInstrument", [&] { song.DetachInstrument(1); }},
       {"ClearSequence", [&] { song.ClearSequence(); }},

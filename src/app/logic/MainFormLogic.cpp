@@ -378,6 +378,7 @@ void TMainFormLogic::RefreshViews(unsigned views) {
   if (views & TSongCommand::PatternGrid) View.RefreshPatternGrid();
   if (views & TSongCommand::SongSequenceList) View.RefreshSongSequenceList();
   if (views & TSongCommand::InstrumentList) View.RefreshInstrumentList();
+  if (views & TSongCommand::Caption) UpdateCaption();
 }
 
 void TMainFormLogic::RefreshAll() {

@@ -21,6 +21,8 @@ class TSongCommand : public QUndoCommand {
     PatternList = 2,
     SongSequenceList = 4,
     InstrumentList = 8,
+    // Not a view: the caption, which shows the song's name while it has no file.
+    Caption = 16,
   };
 
   TSongCommand(TMainFormLogic& logic, const QString& text, unsigned views);

@@ -2,9 +2,12 @@
 
 #include <QFrame>
 
+#include "app/panels/PatternListView.h"
+
 class QGroupBox;
-class QTableWidget;
 class TPatternGrid;
+class TPatternListModel;
+class TPatternProperties;
 
 // The panel with the pattern list, the current pattern's properties and, below them, the
 // pattern grid.
@@ -15,12 +18,15 @@ class TPatternPanel : public QFrame {
   static constexpr int ListGroupHeight = 199;
   static constexpr int PropertiesGroupWidth = 250;
   static constexpr int PropertiesGroupHeight = 199;
+  static constexpr int ListColumnWidth = 180;
 
   explicit TPatternPanel(QWidget* parent = nullptr);
 
   QGroupBox* ListGroup() const { return PatternListGroup; }
   QGroupBox* PropertiesGroup() const { return PatternPropertiesGroup; }
-  QTableWidget* PatternList() const { return List; }
+  TPatternListView* PatternList() const { return List; }
+  TPatternListModel* PatternListModel() const { return ListModel; }
+  TPatternProperties* Properties() const { return PropertyEditors; }
   TPatternGrid* PatternGrid() const { return Grid; }
 
  protected:
@@ -29,6 +35,8 @@ class TPatternPanel : public QFrame {
  private:
   QGroupBox* PatternListGroup;
   QGroupBox* PatternPropertiesGroup;
-  QTableWidget* List;
+  TPatternListView* List;
+  TPatternListModel* ListModel;
+  TPatternProperties* PropertyEditors;
   TPatternGrid* Grid;
 };

@@ -32,6 +32,8 @@
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
 #include "app/panels/PatternPanel.h"
+#include "app/panels/PatternPanelController.h"
+#include "app/panels/PatternProperties.h"
 #include "app/panels/SequenceListController.h"
 #include "app/panels/SongPanel.h"
 #include "app/panels/SongSequenceList.h"
@@ -112,6 +114,7 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   SyncCommandStates();
   ConnectCommands();
   ConnectGrid();
+  PatternControl = std::make_unique<TPatternPanelController>(*this, [this] { CancelPendingCut(); });
 
   RunGuarded([&] { FormLogic->StartUp(songFile); });
   ApplyOptions();
@@ -130,6 +133,7 @@ TRX_MainForm::~TRX_MainForm() {
   Selection.reset();
   GridMouse.reset();
   SequenceControl.reset();
+  PatternControl.reset();
   FormLogic.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
@@ -437,7 +441,9 @@ void TRX_MainForm::CaptionChanged(const std::string& caption) {
   setWindowTitle(WindowTitleText(caption));
 }
 
-void TRX_MainForm::RefreshPatternList() {}
+void TRX_MainForm::RefreshPatternList() {
+  if (PatternControl) PatternControl->RefreshPatternList();
+}
 
 void TRX_MainForm::RefreshPatternGrid() {
   TPatternGrid& grid = *PatternsPanel->PatternGrid();
@@ -445,10 +451,11 @@ void TRX_MainForm::RefreshPatternGrid() {
   grid.SetFancy(Settings.UseFancyGraphics);
   grid.SetPlayCursorEnabled(Settings.UpdatePatternPlayPosCursor);
   grid.RefreshPatternGrid();
+  if (PatternControl) PatternControl->ShowPatternProperties();
 }
 
 void TRX_MainForm::RefreshSongSequenceList() {
-  SongsPanel->SongNameEdit()->setText(QString::fromStdString(Song().Name));
+  if (PatternControl) PatternControl->ShowSongName();
   if (SequenceControl) SequenceControl->Refresh();
 }
 
@@ -467,6 +474,8 @@ void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
   const QString name = QString::fromUtf8(CommandName(id).data(), CommandName(id).size());
   if (id == TCommandId::PatternList) {
     PatternsPanel->PatternList()->setEnabled(enabled);
+  } else if (id == TCommandId::PatternMetreEdits) {
+    PatternsPanel->Properties()->SetMetreEditsEnabled(enabled);
   } else if (id == TCommandId::SongSequenceList) {
     SongsPanel->SongSequenceList()->setEnabled(enabled);
   } else if (QAction* action = Action(name)) {

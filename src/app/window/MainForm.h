@@ -28,6 +28,7 @@ class TGridMouseEditing;
 class THitTemplatePanel;
 class TMainFormLogic;
 class TPatternPanel;
+class TPatternPanelController;
 class TSelectionCommands;
 class TSequenceListController;
 class TSong;
@@ -130,6 +131,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
   std::unique_ptr<TEditHitController> HitEditor;
+  std::unique_ptr<TPatternPanelController> PatternControl;
   std::unique_ptr<TSelectionCommands> Selection;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
