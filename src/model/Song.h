@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -100,6 +101,11 @@ class TSong : public TPersistent {
   void Stop();
   void AdvanceSequence();
   void PatternDone();
+
+  // Puts `instrument` at 0..InstrumentCount() (InstrumentCount() appends), later ones moving
+  // down; false, dropping it, while playing or when the list is full. Taking a deletion back
+  // this way keeps the instrument's loaded samples.
+  bool InsertInstrument(int index, std::unique_ptr<TDrumInstrument> instrument);
 
  protected:
   virtual void DoSequencePositionChange();
