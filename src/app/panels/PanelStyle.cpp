@@ -2,7 +2,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 void StylePanel(QFrame& panel) {
   panel.setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -11,7 +11,7 @@ void StylePanel(QFrame& panel) {
   panel.setAutoFillBackground(false);
 }
 
-void StyleStringGrid(QTableWidget& grid) {
+void StyleStringGrid(QTableView& grid) {
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
   grid.setSelectionMode(QAbstractItemView::SingleSelection);
   grid.setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/logic/PanelLayout.h"
+#include "app/panels/InstrumentListView.h"
 #include "app/panels/PanelStyle.h"
 
 namespace {
@@ -44,7 +45,12 @@ TSongPanel::TSongPanel(QWidget* parent) : QFrame(parent) {
   Pages = new QTabWidget(this);
   Pages->setObjectName("RX_SongAndInstrument_PageControl");
   SequenceList = NewPage(*Pages, "SongSequenceList", "Song Sequence");
-  Instruments = NewPage(*Pages, "InstrumentList", "Instruments");
+  auto* instrumentPage = new QWidget;
+  Instruments = new TInstrumentListView(instrumentPage);
+  auto* instrumentLayout = new QVBoxLayout(instrumentPage);
+  instrumentLayout->setContentsMargins(2, 2, 2, 2);
+  instrumentLayout->addWidget(Instruments);
+  Pages->addTab(instrumentPage, "Instruments");
 
   SongPlaytimeGroup = new QGroupBox("Song total playtime", this);
   SongPlaytimeGroup->setObjectName("RX_SongPlaytime_Group");

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTableWidget;
+class TInstrumentListView;
 
 // The panel with the song's name, the song sequence and instrument pages and the song's total
 // playing time.
@@ -23,7 +24,7 @@ class TSongPanel : public QFrame {
   QLineEdit* SongNameEdit() const { return NameEdit; }
   QTabWidget* PageControl() const { return Pages; }
   QTableWidget* SongSequenceList() const { return SequenceList; }
-  QTableWidget* InstrumentList() const { return Instruments; }
+  TInstrumentListView* InstrumentList() const { return Instruments; }
   QGroupBox* PlaytimeGroup() const { return SongPlaytimeGroup; }
   QLabel* PlaytimeLabel() const { return Playtime; }
 
@@ -35,7 +36,7 @@ class TSongPanel : public QFrame {
   QLineEdit* NameEdit;
   QTabWidget* Pages;
   QTableWidget* SequenceList;
-  QTableWidget* Instruments;
+  TInstrumentListView* Instruments;
   QGroupBox* SongPlaytimeGroup;
   QLabel* Playtime;
 };

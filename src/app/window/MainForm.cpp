@@ -35,6 +35,7 @@
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
 #include "app/window/FileDialogChooser.h"
+#include "app/window/InstrumentsController.h"
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
 #include "app/window/WindowLook.h"
@@ -108,6 +109,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   SyncCommandStates();
   ConnectCommands();
   ConnectGrid();
+  InstrumentsControl = std::make_unique<TInstrumentsController>(
+      *this, *FormLogic, *SongsPanel->InstrumentList(), *Popups.at("InstrumentsPopupMenu"),
+      [this](const char* name) { return Action(name); }, [this] { return GridMouse->PopupCell(); });
 
   RunGuarded([&] { FormLogic->StartUp(songFile); });
   ApplyOptions();
@@ -413,7 +417,9 @@ void TRX_MainForm::RefreshSongSequenceList() {
       QString::fromStdString(FormatPlaytime(Song().TotalPlaytime())));
 }
 
-void TRX_MainForm::RefreshInstrumentList() {}
+void TRX_MainForm::RefreshInstrumentList() {
+  InstrumentsControl->RefreshInstrumentList();
+}
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
   Steps->Listen(Song(), patternIndex);

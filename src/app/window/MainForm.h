@@ -25,6 +25,7 @@ class TFileChooser;
 class TGridKeys;
 class TGridMouseEditing;
 class THitTemplatePanel;
+class TInstrumentsController;
 class TMainFormLogic;
 class TPatternPanel;
 class TSong;
@@ -73,6 +74,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate& HitTemplate() { return Template; }
   // The grid's mouse handling, with the pop-up cell of its last right click.
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
+  // The instrument list and dialogs with their commands.
+  TInstrumentsController& Instruments() { return *InstrumentsControl; }
 
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
@@ -120,6 +123,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
+  std::unique_ptr<TInstrumentsController> InstrumentsControl;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;
