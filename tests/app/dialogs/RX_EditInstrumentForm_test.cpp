@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include "DialogsFixture.h"
+#include "app/dialogs/DialogRunner.h"
 #include "app/dialogs/RX_EditInstrumentForm.h"
 #include "app/dialogs/SampleFileChooser.h"
 #include "app/logic/SampleKeeper.h"
@@ -160,6 +162,30 @@ TEST_F(EditInstrumentFormTest, ColoursWithoutAnEntryAreListedAsTheyAreAndKept) {
   EXPECT_EQ(form.EditedInstrument().Color, 0x000000FFu);
 }
 
+TEST_F(EditInstrumentFormTest, CustomEntryTakesTheColourChosenInTheColourDialog) {
+  TRX_EditInstrumentForm form(Keeper);
+  form.Prepare(TDrumInstrument(), {});
+  QColor offered;
+  bool answer = true;
+  TScriptedDialogRunner runner([&](QDialog& dialog) {
+    auto& colors = dynamic_cast<QColorDialog&>(dialog);
+    offered = colors.currentColor();
+    colors.setCurrentColor(QColor(1, 2, 3));
+    return answer;
+  });
+  QComboBox& box = *form.ColorBox();
+  box.setCurrentIndex(box.findText("Custom..."));
+  EXPECT_EQ(offered, QColor(0, 0, 0));
+  EXPECT_EQ(form.EditedInstrument().Color, 0x030201u);
+  EXPECT_EQ(box.currentText(), "#010203");
+  // Cancelled: the colour stays, and so does the entry showing it.
+  answer = false;
+  box.setCurrentIndex(box.findText("Custom..."));
+  EXPECT_EQ(runner.Runs(), 2);
+  EXPECT_EQ(form.EditedInstrument().Color, 0x030201u);
+  EXPECT_EQ(box.currentText(), "#010203");
+}
+
 TEST_F(EditInstrumentFormTest, TypedPathLoadsWhenCommittedNotPerKeystroke) {
   Click("kick.wav");
   TRX_EditInstrumentForm form(Keeper);
@@ -278,6 +304,21 @@ TEST_F(EditInstrumentFormTest, ReleasedPreviewPlaysToItsEnd) {
   ASSERT_TRUE(form.LoadSlot(1, Path("long.wav")));
   form.Release();
   EXPECT_EQ(Keeper.Count(), 1);
+}
+
+TEST_F(EditInstrumentFormTest, KeptSampleIsLetGoOnceItFallsSilent) {
+  // One second: it still sounds when released, and ends soon after.
+  WriteClick(Path("second.wav"), 44100);
+  TRX_EditInstrumentForm form(Keeper);
+  form.Prepare(TDrumInstrument(), {});
+  ASSERT_TRUE(form.LoadSlot(0, Path("second.wav")));
+  const TSampleHandle handle = form.EditedInstrument().Samples[0].Handle();
+  ASSERT_EQ(form.EditedInstrument().PlaySample(0), 0);
+  form.Release();
+  ASSERT_EQ(Keeper.Count(), 1);
+  EXPECT_TRUE(dialogs_test::WaitUntil([&] { return Keeper.Count() == 0; }));
+  // Freed in the engine with its last holder.
+  EXPECT_EQ(TAudioEngine::Instance().SampleData(handle), nullptr);
 }
 
 }  // namespace
