@@ -17,8 +17,8 @@ PACKAGES=(
   # headless display and sound for tests
   xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins
   sox libsox-fmt-mp3 lame
-  # the window under a virtual display: keys, screenshots
-  xdotool x11-apps imagemagick
+  # the window under a virtual display: keys, window lists, screenshots, comparing songs
+  xdotool x11-apps x11-utils imagemagick python3
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes screenshots of the window on the demo song, in the fancy and the plain look, at a
-# device pixel ratio of 1 and of 2, each on a private virtual display (Xvfb):
-#   build/release/screenshots/window-{fancy,plain}-{1,2}x.png
+# device pixel ratio of 1 and of 2, each on a private virtual display (Xvfb), stopped and while
+# the first pattern plays:
+#   build/release/screenshots/window-{fancy,plain}-{1,2}x{,-playing}.png
 # Builds what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,9 +40,15 @@ for ratio in 1 2; do
       wid="$(wait_for_window 'Ruxbeat - ' 30)" || { cat "$work/stderr" >&2; exit 1; }
       sleep 1  # let it paint
       import -window "$wid" "$out/window-$look-${ratio}x.png"
-      xdotool windowfocus --sync "$wid" key --clearmodifiers ctrl+alt+q
+      # The pattern playing, with the play cursor part-way through it.
+      xdotool windowfocus --sync "$wid" key --clearmodifiers ctrl+p
+      sleep 1.3
+      import -window "$wid" "$out/window-$look-${ratio}x-playing.png"
+      xdotool key --clearmodifiers ctrl+space
+      sleep 0.3
+      xdotool key --clearmodifiers ctrl+alt+q
       wait_for_exit "$pid" 20
-      echo "$out/window-$look-${ratio}x.png"
+      echo "$out/window-$look-${ratio}x.png $out/window-$look-${ratio}x-playing.png"
     done
   )
 done

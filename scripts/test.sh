@@ -22,6 +22,8 @@ ctest --preset release
 ctest --preset release -L concurrency --repeat until-fail:3
 # The window once on a real X server (Xvfb), driven by keys.
 bash tests/app/smoke/run-smoke.sh build/release
+# A song made, saved, reopened and exported through the window, by mouse and keys.
+bash tests/app/walkthrough/run-walkthrough.sh build/release
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

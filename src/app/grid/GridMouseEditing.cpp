@@ -48,6 +48,7 @@ void TGridMouseEditing::MouseUp(TGridCell cell, Qt::MouseButton button,
   Popup = cell;
   PopupPatternIndex = Logic.CurrentPattern();
   PopupPatternObject = pattern;
+  PopupTrackCount = pattern->TrackCount;
   if (heading) {
     if (SelectInstrument) SelectInstrument();
   } else if (OpenPopupMenu) {
@@ -55,12 +56,16 @@ void TGridMouseEditing::MouseUp(TGridCell cell, Qt::MouseButton button,
   }
 }
 
+bool TGridMouseEditing::PopupCellCurrent() const {
+  const TDrumPattern* pattern = CurrentPatternOf(Logic);
+  return pattern && pattern == PopupPatternObject && PopupPatternIndex == Logic.CurrentPattern() &&
+         pattern->TrackCount == PopupTrackCount;
+}
+
 bool TGridMouseEditing::DeleteHit() {
   // The menu may have stayed open while the pattern changed: act only on what it was opened
   // over.
-  if (Popup.Column < 1 || Popup.Row < 1 || PopupPatternIndex != Logic.CurrentPattern() ||
-      CurrentPatternOf(Logic) != PopupPatternObject)
-    return false;
+  if (Popup.Column < 1 || Popup.Row < 1 || !PopupCellCurrent()) return false;
   return ToggleHit(Popup.Column - 1, Popup.Row - 1, true, false);
 }
 

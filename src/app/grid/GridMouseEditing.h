@@ -43,6 +43,9 @@ class TGridMouseEditing {
   // outside all cells. PopupPattern() is the pattern shown then.
   TGridCell PopupCell() const { return Popup; }
   int PopupPattern() const { return PopupPatternIndex; }
+  // The pop-up cell still means what it meant when it was captured: its pattern is the one
+  // shown, with the same tracks. A menu can stay open while the song changes under it.
+  bool PopupCellCurrent() const;
 
  private:
   TMainFormLogic& Logic;
@@ -52,4 +55,5 @@ class TGridMouseEditing {
   TGridCell Popup{-2, -2};
   int PopupPatternIndex = -1;
   const void* PopupPatternObject = nullptr;  // to tell a replaced pattern at the same index
+  int PopupTrackCount = -1;
 };

@@ -10,19 +10,16 @@
 #include "app/logic/PanelLayout.h"
 #include "app/panels/InstrumentListView.h"
 #include "app/panels/PanelStyle.h"
+#include "app/panels/SongSequenceList.h"
 
 namespace {
 
-QTableWidget* NewPage(QTabWidget& pages, const char* objectName, const char* title) {
+void AddPage(QTabWidget& pages, QWidget* grid, const char* title) {
   auto* page = new QWidget;
-  auto* grid = new QTableWidget(0, 0, page);
-  grid->setObjectName(objectName);
-  StyleStringGrid(*grid);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(grid);
   pages.addTab(page, title);
-  return grid;
 }
 
 }  // namespace
@@ -44,13 +41,10 @@ TSongPanel::TSongPanel(QWidget* parent) : QFrame(parent) {
 
   Pages = new QTabWidget(this);
   Pages->setObjectName("RX_SongAndInstrument_PageControl");
-  SequenceList = NewPage(*Pages, "SongSequenceList", "Song Sequence");
-  auto* instrumentPage = new QWidget;
-  Instruments = new TInstrumentListView(instrumentPage);
-  auto* instrumentLayout = new QVBoxLayout(instrumentPage);
-  instrumentLayout->setContentsMargins(2, 2, 2, 2);
-  instrumentLayout->addWidget(Instruments);
-  Pages->addTab(instrumentPage, "Instruments");
+  SequenceList = new TSongSequenceList;
+  AddPage(*Pages, SequenceList, "Song Sequence");
+  Instruments = new TInstrumentListView;
+  AddPage(*Pages, Instruments, "Instruments");
 
   SongPlaytimeGroup = new QGroupBox("Song total playtime", this);
   SongPlaytimeGroup->setObjectName("RX_SongPlaytime_Group");

@@ -8,6 +8,7 @@ class QLineEdit;
 class QTabWidget;
 class QTableWidget;
 class TInstrumentListView;
+class TSongSequenceList;
 
 // The panel with the song's name, the song sequence and instrument pages and the song's total
 // playing time.
@@ -23,7 +24,7 @@ class TSongPanel : public QFrame {
   QGroupBox* PropertiesGroup() const { return SongPropertiesGroup; }
   QLineEdit* SongNameEdit() const { return NameEdit; }
   QTabWidget* PageControl() const { return Pages; }
-  QTableWidget* SongSequenceList() const { return SequenceList; }
+  TSongSequenceList* SongSequenceList() const { return SequenceList; }
   TInstrumentListView* InstrumentList() const { return Instruments; }
   QGroupBox* PlaytimeGroup() const { return SongPlaytimeGroup; }
   QLabel* PlaytimeLabel() const { return Playtime; }
@@ -35,7 +36,7 @@ class TSongPanel : public QFrame {
   QGroupBox* SongPropertiesGroup;
   QLineEdit* NameEdit;
   QTabWidget* Pages;
-  QTableWidget* SequenceList;
+  TSongSequenceList* SequenceList;
   TInstrumentListView* Instruments;
   QGroupBox* SongPlaytimeGroup;
   QLabel* Playtime;

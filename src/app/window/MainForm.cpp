@@ -25,15 +25,19 @@
 #include "app/grid/GridMouseEditing.h"
 #include "app/grid/GridStatusText.h"
 #include "app/grid/PatternGrid.h"
+#include "app/grid/SelectionCommands.h"
 #include "app/logic/Caption.h"
 #include "app/logic/CommandId.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
 #include "app/panels/PatternPanel.h"
+#include "app/panels/SequenceListController.h"
 #include "app/panels/SongPanel.h"
+#include "app/panels/SongSequenceList.h"
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
+#include "app/window/EditHitController.h"
 #include "app/window/FileDialogChooser.h"
 #include "app/window/InstrumentsController.h"
 #include "app/window/StepForwarders.h"
@@ -126,7 +130,10 @@ TRX_MainForm::~TRX_MainForm() {
   // The grid outlives these members (child widgets go last) and still reports focus changes
   // while it is torn down.
   PatternsPanel->PatternGrid()->disconnect(this);
+  HitEditor.reset();
+  Selection.reset();
   GridMouse.reset();
+  SequenceControl.reset();
   FormLogic.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
@@ -332,6 +339,12 @@ void TRX_MainForm::ConnectCommands() {
     ApplyOptions();
   });
   on("ShowAboutForm", [this] { ShowAboutDialog(this); });
+  SequenceControl = std::make_unique<TSequenceListController>(
+      logic, *SongsPanel->SongSequenceList(), *SongsPanel->PlaytimeLabel(), this,
+      TSequenceListController::TWindow{
+          [this](int index) { SelectPattern(index); }, [this] { RefreshPatternList(); },
+          [this] { SequencePositionChanged(); }, [this](const char* name) { return Action(name); },
+          Popups.at("SongPlaylistPopupMenu")});
   // The remaining commands belong to the pattern editor and the panels' lists; they are in
   // the menus already and get their work when those arrive.
 }
@@ -346,7 +359,32 @@ void TRX_MainForm::ConnectGrid() {
       action->trigger();
   };
   connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
+  HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this);
+  connect(Actions.at("EditHit"), &QAction::triggered, this,
+          [this] { HitEditor->EditHitExecute(); });
   TPatternGrid* grid = PatternsPanel->PatternGrid();
+  Selection = std::make_unique<TSelectionCommands>(
+      *FormLogic,
+      TSelectionCommands::TGrid{[grid] { return grid->Selection(); },
+                                [grid](const TGridRect& rect) { grid->SetSelection(rect); }},
+      [this] { return Template; }, Randomizer, *GridMouse);
+  using TRun = void (TSelectionCommands::*)();
+  for (const auto& [name, run] : std::initializer_list<std::pair<const char*, TRun>>{
+           {"DeleteSelection", &TSelectionCommands::DeleteSelection},
+           {"CutSelection", &TSelectionCommands::CutSelection},
+           {"CopySelection", &TSelectionCommands::CopySelection},
+           {"PasteSelection", &TSelectionCommands::PasteSelection},
+           {"SelectAll", &TSelectionCommands::SelectAll},
+           {"FillSelectionSingleHits", &TSelectionCommands::FillSelectionSingleHits},
+           {"FillSelectionTuplets", &TSelectionCommands::FillSelectionTuplets},
+           {"IncreaseVelocity", &TSelectionCommands::IncreaseVelocity},
+           {"DecreaseVelocity", &TSelectionCommands::DecreaseVelocity},
+           {"RandomizePattern", &TSelectionCommands::RandomizePattern},
+           {"AddTrack", &TSelectionCommands::AddTrack},
+           {"DeleteTrack", &TSelectionCommands::DeleteTrack}})
+    connect(Actions.at(name), &QAction::triggered, this, [this, run] {
+      if (Selection) (Selection.get()->*run)();
+    });
   connect(grid, &TPatternGrid::CellPressed, this,
           [this](TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
             GridMouse->MouseDown(cell, button, modifiers);
@@ -413,8 +451,7 @@ void TRX_MainForm::RefreshPatternGrid() {
 
 void TRX_MainForm::RefreshSongSequenceList() {
   SongsPanel->SongNameEdit()->setText(QString::fromStdString(Song().Name));
-  SongsPanel->PlaytimeLabel()->setText(
-      QString::fromStdString(FormatPlaytime(Song().TotalPlaytime())));
+  if (SequenceControl) SequenceControl->Refresh();
 }
 
 void TRX_MainForm::RefreshInstrumentList() {
@@ -441,7 +478,12 @@ void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
   }
 }
 
+void TRX_MainForm::CancelPendingCut() {
+  if (Selection) Selection->CancelPendingCut();
+}
+
 void TRX_MainForm::SequencePositionChanged() {
+  if (SequenceControl) SequenceControl->SelectPositionRow();
   // During song playback the window follows the entry being played.
   TSong& song = Song();
   if (!song.Playing || !song.SongMode) return;

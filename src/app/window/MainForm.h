@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QUndoStack;
+class TEditHitController;
 class TExportRunner;
 class TFileChooser;
 class TGridKeys;
@@ -28,6 +29,8 @@ class THitTemplatePanel;
 class TInstrumentsController;
 class TMainFormLogic;
 class TPatternPanel;
+class TSelectionCommands;
+class TSequenceListController;
 class TSong;
 class TSongPanel;
 class TStepForwarders;
@@ -76,6 +79,11 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
   // The instrument list and dialogs with their commands.
   TInstrumentsController& Instruments() { return *InstrumentsControl; }
+  // The commands on the grid's selection, with the hit clipboard.
+  TSelectionCommands& SelectionCommands() { return *Selection; }
+
+  // The song sequence panel's behaviour (the list, its commands and the entry dialog).
+  TSequenceListController& SequenceList() const { return *SequenceControl; }
 
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
@@ -100,6 +108,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void EditingModeChanged(bool on) override;
   void CommandEnabledChanged(TCommandId id, bool enabled) override;
   void SequencePositionChanged() override;
+  void CancelPendingCut() override;
 
   void CreateActions();
   void CreateMenus();
@@ -123,6 +132,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TVelocityRandomizer Randomizer;
   std::unique_ptr<TGridMouseEditing> GridMouse;
   std::unique_ptr<TGridKeys> GridKeyState;
+  std::unique_ptr<TEditHitController> HitEditor;
+  std::unique_ptr<TSelectionCommands> Selection;
   std::unique_ptr<TInstrumentsController> InstrumentsControl;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
@@ -139,4 +150,5 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   int TopHeight = 0;  // of the menu bar and the two tool bars
   bool LayoutReady = false;
   int PlayCursor = 0;
+  std::unique_ptr<TSequenceListController> SequenceControl;
 };

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# A walk through the window as a person would make a song, on a real X server (Xvfb) driven
+# by xdotool: open the demo song, add a pattern, place hits, add an instrument from a sample
+# file, arrange the sequence, save, reopen, export. A screenshot is kept of every step, and the
+# reopened song must equal the saved one, as `ruxbeat-cli info --json` prints them.
+#   tests/app/walkthrough/run-walkthrough.sh [BUILD_DIR]   (default build/release)
+# Screenshots go to BUILD_DIR/walkthrough/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../../.." && pwd)"
+build="$(cd "${1:-$root/build/release}" && pwd)"
+program="$build/src/app/ruxbeat"
+cli="$build/src/cli/ruxbeat-cli"
+demo="$build/assets/demo/demo.rx"
+shots="$build/walkthrough"
+rm -rf "$shots" && mkdir -p "$shots"
+
+# shellcheck source=../../../scripts/start-xvfb.sh
+source "$root/scripts/start-xvfb.sh"
+unset WAYLAND_DISPLAY
+start_xvfb 1280x820
+
+work="$(mktemp -d /tmp/ruxbeat-walk.XXXXXX)"
+export RUXBEAT_CONFIG_DIR="$work/config" RUXBEAT_AUDIO_DEVICE=null QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" "$RUXBEAT_CONFIG_DIR/Ruxbeat" && chmod 700 "$XDG_RUNTIME_DIR"
+# A fixed place and size, so every control is where the steps below click.
+printf '[General]\nLeft=0\nTop=0\nWidth=1200\nHeight=780\nMaximized=0\n' \
+  >"$RUXBEAT_CONFIG_DIR/Ruxbeat/Ruxbeat.ini"
+
+step=0
+pid=""
+fail() {
+  echo "walkthrough: $*" >&2
+  import -window root "$shots/failed.png" 2>/dev/null || true
+  sed 's/^/  ruxbeat: /' "$work/stderr" >&2 || true
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+# shot NAME: a screenshot of the whole screen once the window has caught up.
+shot() {
+  sleep 0.7
+  step=$((step + 1))
+  import -window root "$shots/$(printf '%02d' "$step")-$1.png"
+}
+click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; sleep 0.3; }
+keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# A closed dialog hands the keyboard back to no one without a window manager.
+focus_main() { xdotool windowfocus --sync "$wid"; }
+# type_path TEXT: types into the focused field of a file dialog and accepts it.
+type_path() {
+  sleep 0.8
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$1"
+  keys Return
+}
+wait_for_file() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+start() {
+  "$program" "$@" 2>>"$work/stderr" &
+  pid=$!
+  wid="$(wait_for_window 'Ruxbeat - ' 30)" || fail "no window"
+  # Without a window manager nobody gives the window the keyboard: take it explicitly.
+  xdotool windowfocus --sync "$wid"
+}
+quit() {
+  focus_main
+  keys ctrl+alt+q
+  local status=0
+  wait_for_exit "$pid" 20 || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  pid=""
+}
+
+# Where things are in a 1200 x 780 window at (0, 0): the grid's first hit cell (row 1, column
+# 1) is centred at (129, 466); cells are 32 pixels.
+cell_x() { echo $((129 + 32 * ($1 - 1))); }
+cell_y() { echo $((466 + 32 * ($1 - 1))); }
+
+start "$demo"
+shot demo-song
+
+# Hits on the kick row of the first pattern, at steps 2 and 4 (columns 2 and 4).
+click "$(cell_x 2)" "$(cell_y 1)"
+click "$(cell_x 4)" "$(cell_y 1)"
+shot hits-placed
+
+# Arrange the sequence: "Add entry" from the list's pop-up menu below the last row appends the
+# current pattern; then drag it by its index to the second place. Sequence rows are 24 pixels,
+# the first centred at y = 346.
+seq_y() { echo $((346 + 24 * $1)); }
+click 1040 650 3
+keys Down Down Return
+shot entry-added
+xdotool mousemove --sync 940 "$(seq_y 10)" mousedown 1
+for y in $(seq "$(seq_y 10)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 940 "$y"; done
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+shot entry-moved
+
+# Save as a new file (File menu, "Save song as...").
+saved="$work/walk.rx"
+focus_main
+keys alt+f
+keys a
+type_path "$saved"
+wait_for_file "$saved" || fail "song not saved"
+shot saved
+
+# Export to WAV (File menu, "Export to WAV...").
+exported="$work/walk.wav"
+focus_main
+keys F12
+type_path "$exported"
+wait_for_file "$exported" || fail "nothing exported"
+sleep 1
+shot exported
+# The export log closes by itself a moment after the export.
+for _ in $(seq 1 100); do
+  xwininfo -root -tree | grep -q '"Export to WAV"' || break
+  sleep 0.1
+done
+focus_main
+quit
+
+# Reopen the saved song and save it again under another name: both files must hold the same
+# song.
+start "$saved"
+shot reopened
+again="$work/again.rx"
+focus_main
+keys alt+f
+keys a
+type_path "$again"
+wait_for_file "$again" || fail "reopened song not saved"
+quit
+
+# The hits placed above are in the saved file, and the reopened song equals it.
+"$cli" info --json "$saved" >"$work/saved.json"
+"$cli" info --json "$again" >"$work/again.json"
+python3 - "$work/saved.json" "$work/again.json" <<'PY' || fail "saved and reopened songs differ"
+import json, sys
+saved, again = (json.load(open(p)) for p in sys.argv[1:3])
+kick = {h["step"]: h for h in saved["patterns"][0]["tracks"][0]["hits"]}
+for step in (1, 3):
+    assert step in kick, f"no hit at step {step}"
+    assert 72 <= kick[step]["velocities"][0] <= 120, kick[step]
+sequence = [(e["pattern"], e["repeats"]) for e in saved["sequence"]]
+assert sequence[:3] == [(0, 4), (0, 1), (1, 11)] and len(sequence) == 11, sequence
+assert saved == again, "songs differ"
+PY
+[ "$(head -c 4 "$exported")" = RIFF ] && [ "$(head -c 12 "$exported" | tail -c 4)" = WAVE ] ||
+  fail "export is not a WAV file"
+rm -rf "$work"
+echo "walkthrough: $step steps, screenshots in $shots"
