@@ -62,6 +62,14 @@ bool TSong::DeleteInstrument(int index) {
   return true;
 }
 
+bool TSong::InsertInstrument(int index, std::unique_ptr<TDrumInstrument> instrument) {
+  if (Playing || !instrument || index < 0 || index > InstrumentCount() ||
+      InstrumentCount() >= MaxInstruments)
+    return false;
+  Instruments.Insert(index, std::move(instrument));
+  return true;
+}
+
 void TSong::DetachInstrument(int index) {
   if (Playing || PatternCount() == 0 || index < 0 || index > InstrumentCount() - 1) return;
   const TDrumInstrument* instrument = Instruments[index];

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -105,6 +106,11 @@ class TSong : public TPersistent {
   // follow it to its new place. False, changing nothing, while playing, at 101 patterns or for
   // an index outside that range.
   bool InsertPattern(int index);
+
+  // Puts `instrument` at 0..InstrumentCount() (InstrumentCount() appends), later ones moving
+  // down; false, dropping it, while playing or when the list is full. Taking a deletion back
+  // this way keeps the instrument's loaded samples.
+  bool InsertInstrument(int index, std::unique_ptr<TDrumInstrument> instrument);
 
  protected:
   virtual void DoSequencePositionChange();

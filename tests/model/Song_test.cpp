@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,32 @@ TEST_F(SongFixture, DeleteInstrumentDetachesItFromEveryTrack) {
     for (int t = 0; t < 3; ++t) EXPECT_TRUE(pattern.Tracks[t]->Hits[t + p]);
   }
   EXPECT_EQ(CheckSong(song), "");
+}
+
+TEST_F(SongFixture, InsertInstrumentPlacesItAndRefusesOutOfRangeFullOrPlaying) {
+  AddInstruments(2);
+  auto made = [](const char* name) {
+    auto instrument = std::make_unique<TDrumInstrument>();
+    instrument->Name = name;
+    return instrument;
+  };
+  EXPECT_TRUE(song.InsertInstrument(1, made("Mid")));
+  EXPECT_TRUE(song.InsertInstrument(3, made("End")));  // appends
+  EXPECT_TRUE(song.InsertInstrument(0, made("Front")));
+  std::vector<std::string> names;
+  for (const auto& instrument : song.Instruments) names.push_back(instrument->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Front", "I0", "Mid", "I1", "End"}));
+
+  EXPECT_FALSE(song.InsertInstrument(-1, made("X")));
+  EXPECT_FALSE(song.InsertInstrument(6, made("X")));
+  EXPECT_FALSE(song.InsertInstrument(0, nullptr));
+  song.Playing = true;
+  EXPECT_FALSE(song.InsertInstrument(0, made("X")));
+  song.Playing = false;
+  AddInstruments(TSong::MaxInstruments - song.InstrumentCount());
+  EXPECT_FALSE(song.InsertInstrument(0, made("X")));
+  EXPECT_EQ(song.InstrumentCount(), TSong::MaxInstruments);
+  EXPECT_EQ(song.Instruments[0]->Name, "Front");
 }
 
 TEST_F(SongFixture, InsertSequenceEntryAppendsInsertsAndStopsAtOneThousand) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/logic/PanelLayout.h"
+#include "app/panels/InstrumentListView.h"
 #include "app/panels/PanelStyle.h"
 #include "app/panels/SongSequenceList.h"
 
@@ -19,18 +20,6 @@ void AddPage(QTabWidget& pages, QWidget* grid, const char* title) {
   layout->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(grid);
   pages.addTab(page, title);
-}
-
-QTableWidget* NewPage(QTabWidget& pages, const char* objectName, const char* title) {
-  auto* page = new QWidget;
-  auto* grid = new QTableWidget(0, 0, page);
-  grid->setObjectName(objectName);
-  StyleStringGrid(*grid);
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->addWidget(grid);
-  pages.addTab(page, title);
-  return grid;
 }
 
 }  // namespace
@@ -54,7 +43,8 @@ TSongPanel::TSongPanel(QWidget* parent) : QFrame(parent) {
   Pages->setObjectName("RX_SongAndInstrument_PageControl");
   SequenceList = new TSongSequenceList;
   AddPage(*Pages, SequenceList, "Song Sequence");
-  Instruments = NewPage(*Pages, "InstrumentList", "Instruments");
+  Instruments = new TInstrumentListView;
+  AddPage(*Pages, Instruments, "Instruments");
 
   SongPlaytimeGroup = new QGroupBox("Song total playtime", this);
   SongPlaytimeGroup->setObjectName("RX_SongPlaytime_Group");

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTableWidget;
+class TInstrumentListView;
 class TSongSequenceList;
 
 // The panel with the song's name, the song sequence and instrument pages and the song's total
@@ -24,7 +25,7 @@ class TSongPanel : public QFrame {
   QLineEdit* SongNameEdit() const { return NameEdit; }
   QTabWidget* PageControl() const { return Pages; }
   TSongSequenceList* SongSequenceList() const { return SequenceList; }
-  QTableWidget* InstrumentList() const { return Instruments; }
+  TInstrumentListView* InstrumentList() const { return Instruments; }
   QGroupBox* PlaytimeGroup() const { return SongPlaytimeGroup; }
   QLabel* PlaytimeLabel() const { return Playtime; }
 
@@ -36,7 +37,7 @@ class TSongPanel : public QFrame {
   QLineEdit* NameEdit;
   QTabWidget* Pages;
   TSongSequenceList* SequenceList;
-  QTableWidget* Instruments;
+  TInstrumentListView* Instruments;
   QGroupBox* SongPlaytimeGroup;
   QLabel* Playtime;
 };

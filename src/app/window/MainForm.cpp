@@ -41,6 +41,7 @@
 #include "app/window/DialogLaunchers.h"
 #include "app/window/EditHitController.h"
 #include "app/window/FileDialogChooser.h"
+#include "app/window/InstrumentsController.h"
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
 #include "app/window/WindowLook.h"
@@ -115,6 +116,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   ConnectCommands();
   ConnectGrid();
   PatternControl = std::make_unique<TPatternPanelController>(*this, [this] { CancelPendingCut(); });
+  InstrumentsControl = std::make_unique<TInstrumentsController>(
+      *this, *FormLogic, *SongsPanel->InstrumentList(), *Popups.at("InstrumentsPopupMenu"),
+      [this](const char* name) { return Action(name); }, [this] { return GridMouse->PopupCell(); });
 
   RunGuarded([&] { FormLogic->StartUp(songFile); });
   ApplyOptions();
@@ -134,6 +138,7 @@ TRX_MainForm::~TRX_MainForm() {
   GridMouse.reset();
   SequenceControl.reset();
   PatternControl.reset();
+  InstrumentsControl.reset();
   FormLogic.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
@@ -459,7 +464,9 @@ void TRX_MainForm::RefreshSongSequenceList() {
   if (SequenceControl) SequenceControl->Refresh();
 }
 
-void TRX_MainForm::RefreshInstrumentList() {}
+void TRX_MainForm::RefreshInstrumentList() {
+  InstrumentsControl->RefreshInstrumentList();
+}
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
   Steps->Listen(Song(), patternIndex);

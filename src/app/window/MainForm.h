@@ -26,6 +26,7 @@ class TFileChooser;
 class TGridKeys;
 class TGridMouseEditing;
 class THitTemplatePanel;
+class TInstrumentsController;
 class TMainFormLogic;
 class TPatternPanel;
 class TPatternPanelController;
@@ -77,6 +78,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   THitTemplate& HitTemplate() { return Template; }
   // The grid's mouse handling, with the pop-up cell of its last right click.
   TGridMouseEditing& GridMouseEditing() { return *GridMouse; }
+  // The instrument list and dialogs with their commands.
+  TInstrumentsController& Instruments() { return *InstrumentsControl; }
   // The commands on the grid's selection, with the hit clipboard.
   TSelectionCommands& SelectionCommands() { return *Selection; }
 
@@ -133,6 +136,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TEditHitController> HitEditor;
   std::unique_ptr<TPatternPanelController> PatternControl;
   std::unique_ptr<TSelectionCommands> Selection;
+  std::unique_ptr<TInstrumentsController> InstrumentsControl;
   std::map<QString, QAction*> Actions;
   std::map<QString, QMenu*> Popups;
   QToolBar* FileEditBar = nullptr;

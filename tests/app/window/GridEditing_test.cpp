@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "MainFormFixture.h"
+#include "app/dialogs/DialogRunner.h"
 #include "app/grid/GridMouseEditing.h"
 #include "app/grid/PatternGrid.h"
 #include "app/logic/MainFormLogic.h"
@@ -243,9 +244,11 @@ TEST_F(GridEditing, RightClickCapturesThePopupCellAndDeleteHitActsOnIt) {
   EXPECT_NE(Hit(0, 2), nullptr);
 
   // On a track heading the cell is kept for choosing the instrument; no menu.
+  TScriptedDialogRunner chooser([](QDialog&) { return false; });
   rightClick(Centre({0, 2}));
   EXPECT_EQ(mouse.PopupCell(), (TGridCell{0, 2}));
   EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(chooser.Runs(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "app/panels/InstrumentListView.h"
+
+#include <algorithm>
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "app/logic/GridColumnSizing.h"
+#include "app/panels/InstrumentListModel.h"
+#include "app/panels/PanelStyle.h"
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* mime) {
+  QStringList files;
+  if (!mime || !mime->hasUrls()) return files;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
+}
+
+}  // namespace
+
+TInstrumentListView::TInstrumentListView(QWidget* parent)
+    : QTableView(parent), ListModel(new TInstrumentListModel(this)) {
+  setObjectName("InstrumentList");
+  setModel(ListModel);
+  StyleStringGrid(*this);
+  horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
+  setAcceptDrops(true);
+  setDropIndicatorShown(false);
+}
+
+void TInstrumentListView::Refresh(const TSong& song) {
+  const int selected = SelectedRow();
+  ListModel->SetSong(&song);
+  ListModel->Refresh();
+  if (selected >= 0 && ListModel->InstrumentCount() > 0)
+    SelectRow(std::min(selected, ListModel->InstrumentCount() - 1));
+  AutoSizeColumns();
+}
+
+int TInstrumentListView::SelectedRow() const {
+  const QModelIndexList rows =
+      selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+  return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void TInstrumentListView::SelectRow(int row) {
+  if (row < 0 || row >= ListModel->rowCount()) return;
+  setCurrentIndex(ListModel->index(row, 0));
+  selectRow(row);
+}
+
+void TInstrumentListView::AutoSizeColumns() {
+  QHeaderView& header = *horizontalHeader();
+  std::vector<int> widths;
+  for (int c = 0; c < TInstrumentListModel::ColumnCount; ++c)
+    widths.push_back(header.sectionSize(c));
+  const QFontMetrics metrics(font());
+  const std::vector<int> sized = AutoSizeGridColumns(
+      widths, ListModel->rowCount() + 1,
+      [this](int row, int column) {
+        return row == 0 ? TInstrumentListModel::Title(column)
+                        : ListModel->index(row - 1, column).data().toString();
+      },
+      [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
+      showGrid() ? 1 : 0);
+  for (int c = 0; c < TInstrumentListModel::ColumnCount; ++c) {
+    if (sized[static_cast<std::size_t>(c)] > widths[static_cast<std::size_t>(c)])
+      header.resizeSection(c, sized[static_cast<std::size_t>(c)]);
+  }
+}
+
+void TInstrumentListView::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  DownCell = indexAt(pos);
+  DownInside = viewport()->rect().contains(pos);
+  if (event->button() == Qt::RightButton) {
+    if (DownCell.isValid() && DownCell.row() < ListModel->InstrumentCount())
+      SelectRow(DownCell.row());
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void TInstrumentListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    QTableView::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  const QPoint pos = event->position().toPoint();
+  const QModelIndex cell = indexAt(pos);
+  const bool sameCell = cell.isValid()
+                            ? cell == DownCell
+                            : !DownCell.isValid() && DownInside && viewport()->rect().contains(pos);
+  const bool onInstrument = cell.isValid() && cell.row() < ListModel->InstrumentCount();
+  if (sameCell && (onInstrument || !cell.isValid()))
+    emit PopupRequested(event->globalPosition().toPoint());
+}
+
+void TInstrumentListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    emit EditRequested();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+void TInstrumentListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (LocalFiles(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TInstrumentListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (LocalFiles(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+}
+
+void TInstrumentListView::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(event->mimeData());
+  if (files.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  emit FilesDropped(files);
+}
