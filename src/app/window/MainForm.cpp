@@ -465,7 +465,7 @@ void TRX_MainForm::RefreshSongSequenceList() {
 }
 
 void TRX_MainForm::RefreshInstrumentList() {
-  InstrumentsControl->RefreshInstrumentList();
+  if (InstrumentsControl) InstrumentsControl->RefreshInstrumentList();
 }
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
