@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include "app/logic/GridColumnSizing.h"
 #include "app/panels/InstrumentListModel.h"
 #include "app/panels/PanelStyle.h"
 
@@ -56,23 +55,10 @@ void TInstrumentListView::SelectRow(int row) {
 }
 
 void TInstrumentListView::AutoSizeColumns() {
-  QHeaderView& header = *horizontalHeader();
-  std::vector<int> widths;
-  for (int c = 0; c < TInstrumentListModel::ColumnCount; ++c)
-    widths.push_back(header.sectionSize(c));
-  const QFontMetrics metrics(font());
-  const std::vector<int> sized = AutoSizeGridColumns(
-      widths, ListModel->rowCount() + 1,
-      [this](int row, int column) {
-        return row == 0 ? TInstrumentListModel::Title(column)
-                        : ListModel->index(row - 1, column).data().toString();
-      },
-      [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
-      showGrid() ? 1 : 0);
-  for (int c = 0; c < TInstrumentListModel::ColumnCount; ++c) {
-    if (sized[static_cast<std::size_t>(c)] > widths[static_cast<std::size_t>(c)])
-      header.resizeSection(c, sized[static_cast<std::size_t>(c)]);
-  }
+  GrowColumnsToFit(*this, ListModel->rowCount() + 1, [this](int row, int column) {
+    return row == 0 ? TInstrumentListModel::Title(column)
+                    : ListModel->index(row - 1, column).data().toString();
+  });
 }
 
 void TInstrumentListView::mousePressEvent(QMouseEvent* event) {

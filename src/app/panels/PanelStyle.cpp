@@ -1,8 +1,13 @@
 #include "app/panels/PanelStyle.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+#include <vector>
+
+#include "app/logic/GridColumnSizing.h"
 
 void StylePanel(QFrame& panel) {
   panel.setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -21,4 +26,26 @@ void StyleStringGrid(QTableView& grid) {
   grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   grid.horizontalHeader()->setHighlightSections(false);
   grid.horizontalHeader()->setStretchLastSection(false);
+  // A cell shows its text on one line; a text too long for its column is cut at the end.
+  grid.setWordWrap(false);
+  grid.setTextElideMode(Qt::ElideRight);
+}
+
+void GrowColumnsToFit(QTableView& grid, int rowCount,
+                      const std::function<QString(int row, int column)>& text) {
+  QHeaderView& header = *grid.horizontalHeader();
+  std::vector<int> widths;
+  for (int column = 0; column < header.count(); ++column)
+    widths.push_back(header.sectionSize(column));
+  const QFontMetrics metrics(grid.font());
+  // The style's margins around a cell's text, on both sides.
+  const int margins =
+      2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  const std::vector<int> fitted = AutoSizeGridColumns(
+      widths, rowCount, text,
+      [&](const QString& cell) { return metrics.horizontalAdvance(cell) + margins; },
+      grid.showGrid() ? 1 : 0);
+  for (int column = 0; column < header.count(); ++column) {
+    if (fitted[column] > widths[column]) header.resizeSection(column, fitted[column]);
+  }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QFrame;
 class QTableView;
 
@@ -9,3 +12,9 @@ void StylePanel(QFrame& panel);
 // A list of the panels: one title row, whole-row selection, columns the user can resize, grid
 // lines, no row numbers.
 void StyleStringGrid(QTableView& grid);
+
+// Widens the columns of `grid` whose texts no longer fit, title row (row 0) included; a column
+// is never narrowed, so one the user widened keeps its width. `text(row, column)` gives the
+// texts of rows 0..rowCount-1.
+void GrowColumnsToFit(QTableView& grid, int rowCount,
+                      const std::function<QString(int row, int column)>& text);

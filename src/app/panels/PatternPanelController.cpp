@@ -6,9 +6,9 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "app/logic/GridColumnSizing.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternCommands.h"
+#include "app/panels/PanelStyle.h"
 #include "app/panels/PatternListModel.h"
 #include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
@@ -86,20 +86,8 @@ void TPatternPanelController::RefreshPatternList() {
   const TSong& song = Window.Song();
   list.ShowRow(song.PatternCount() > 0 ? Window.CurrentPattern() : -1, [&] { model.Refresh(); });
 
-  // Columns grow to fit their widest text but never shrink below what they are: the user may
-  // have widened them.
-  std::vector<int> widths;
-  for (int column = 0; column < model.columnCount(); ++column) {
-    widths.push_back(list.columnWidth(column));
-  }
-  const QFontMetrics metrics(list.font());
-  const std::vector<int> fitted = AutoSizeGridColumns(
-      widths, model.rowCount() + 1,
-      [&](int row, int column) { return model.CellText(row, column); },
-      [&](const QString& text) { return metrics.horizontalAdvance(text); }, 1, 16);
-  for (int column = 0; column < model.columnCount(); ++column) {
-    if (fitted[column] > widths[column]) list.setColumnWidth(column, fitted[column]);
-  }
+  GrowColumnsToFit(list, model.rowCount() + 1,
+                   [&](int row, int column) { return model.CellText(row, column); });
 }
 
 void TPatternPanelController::ShowPatternProperties() {

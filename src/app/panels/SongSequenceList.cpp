@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/logic/GridColumnSizing.h"
 #include "app/panels/PanelStyle.h"
 #include "app/panels/SongSequenceModel.h"
 
@@ -62,21 +61,10 @@ void TSongSequenceList::ArmDrag(int row) {
 }
 
 void TSongSequenceList::AutoSizeColumns() {
-  const int columns = SequenceModel->columnCount();
-  std::vector<int> widths;
-  for (int column = 0; column < columns; ++column)
-    widths.push_back(horizontalHeader()->sectionSize(column));
-  const QFontMetrics metrics(font());
   // Row 0 is the title row.
-  const std::vector<int> fitted = AutoSizeGridColumns(
-      widths, SequenceModel->rowCount() + 1,
-      [this](int row, int column) { return SequenceModel->CellText(row - 1, column); },
-      [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
-      showGrid() ? 1 : 0);
-  // A column the user widened keeps its width.
-  for (int column = 0; column < columns; ++column) {
-    if (fitted[column] > widths[column]) horizontalHeader()->resizeSection(column, fitted[column]);
-  }
+  GrowColumnsToFit(*this, SequenceModel->rowCount() + 1, [this](int row, int column) {
+    return SequenceModel->CellText(row - 1, column);
+  });
 }
 
 void TSongSequenceList::mousePressEvent(QMouseEvent* event) {

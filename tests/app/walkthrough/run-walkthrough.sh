@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A walk through the window as a person would make a song, on a real X server (Xvfb) driven
 # by xdotool: open the demo song, add a pattern, place hits, add an instrument from a sample
-# file, arrange the sequence, save, reopen, export. A screenshot is kept of every step, and the
+# file and give it to a track, arrange the sequence, save, export, reopen. A screenshot is kept of every step, and the
 # reopened song must equal the saved one, as `ruxbeat-cli info --json` prints them.
 #   tests/app/walkthrough/run-walkthrough.sh [BUILD_DIR]   (default build/release)
 # Screenshots go to BUILD_DIR/walkthrough/.
@@ -81,23 +81,65 @@ quit() {
 cell_x() { echo $((129 + 32 * ($1 - 1))); }
 cell_y() { echo $((466 + 32 * ($1 - 1))); }
 
+# A dialog of the program, by its caption, gets the keyboard.
+focus_dialog() {
+  local id
+  id="$(wait_for_window "^$1\$" 10)" || fail "no dialog \"$1\""
+  xdotool windowfocus --sync "$id"
+  sleep 0.3
+}
+
 start "$demo"
 shot demo-song
 
-# Hits on the kick row of the first pattern, at steps 2 and 4 (columns 2 and 4).
-click "$(cell_x 2)" "$(cell_y 1)"
-click "$(cell_x 4)" "$(cell_y 1)"
+# A new pattern: "Add pattern" from the pattern list's pop-up menu (right click on the last
+# row). It comes with one track per instrument and a sequence entry at the end.
+click 130 363 3
+keys Down Return
+shot pattern-added
+
+# Four hits on its first track, one on every beat.
+for column in 1 5 9 13; do click "$(cell_x "$column")" "$(cell_y 1)"; done
 shot hits-placed
+
+# A new instrument from a sample file: "Add instrument" from the instrument list's pop-up
+# menu (right click below the rows), then a double click on its row opens the instrument
+# dialog, where it gets a name and the file typed into its first sample row.
+sample="$work/cowbell.wav"
+cp "$build/assets/demo/drumsamples/clap.wav" "$sample"
+click 1040 305
+click 1040 650 3
+keys Down Down Return
+xdotool mousemove --sync 1040 523 click --repeat 2 --delay 80 1
+focus_dialog Instrument
+keys ctrl+a
+xdotool type --delay 5 Cowbell
+# The dialog stands centred on the window: its first sample's file name cell is at (600, 310).
+xdotool mousemove --sync 600 310 click --repeat 2 --delay 80 1
+sleep 0.3
+xdotool type --delay 5 "$sample"
+keys Return
+shot instrument-dialog
+click 831 521
+shot instrument-added
+
+# The first track of the new pattern plays it: right click on the track's heading opens the
+# select-instrument dialog; the new instrument is the last one.
+click 64 466 3
+focus_dialog 'Select instrument'
+keys End Return
+shot track-instrument
 
 # Arrange the sequence: "Add entry" from the list's pop-up menu below the last row appends the
 # current pattern; then drag it by its index to the second place. Sequence rows are 24 pixels,
 # the first centred at y = 346.
 seq_y() { echo $((346 + 24 * $1)); }
+click 940 305
 click 1040 650 3
 keys Down Down Return
 shot entry-added
-xdotool mousemove --sync 940 "$(seq_y 10)" mousedown 1
-for y in $(seq "$(seq_y 10)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 940 "$y"; done
+xdotool mousemove --sync 940 "$(seq_y 11)" mousedown 1
+for y in $(seq "$(seq_y 11)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 940 "$y"; done
 sleep 0.2
 xdotool mouseup 1
 sleep 0.3
@@ -146,12 +188,17 @@ quit
 python3 - "$work/saved.json" "$work/again.json" <<'PY' || fail "saved and reopened songs differ"
 import json, sys
 saved, again = (json.load(open(p)) for p in sys.argv[1:3])
-kick = {h["step"]: h for h in saved["patterns"][0]["tracks"][0]["hits"]}
-for step in (1, 3):
-    assert step in kick, f"no hit at step {step}"
-    assert 72 <= kick[step]["velocities"][0] <= 120, kick[step]
+new = saved["patterns"][7]
+assert new["name"] == "New Drum Pattern", new["name"]
+cowbell = saved["instruments"][10]
+assert cowbell["name"] == "Cowbell" and cowbell["samples"][0].endswith("cowbell.wav"), cowbell
+first = new["tracks"][0]
+assert first["instrument"] == 10, first["instrument"]
+assert [h["step"] for h in first["hits"]] == [0, 4, 8, 12], first["hits"]
+assert all(72 <= h["velocities"][0] <= 120 for h in first["hits"]), first["hits"]
 sequence = [(e["pattern"], e["repeats"]) for e in saved["sequence"]]
-assert sequence[:3] == [(0, 4), (0, 1), (1, 11)] and len(sequence) == 11, sequence
+assert sequence[:3] == [(0, 4), (7, 1), (1, 11)] and sequence[-1] == (7, 1), sequence
+assert len(sequence) == 12, sequence
 assert saved == again, "songs differ"
 PY
 [ "$(head -c 4 "$exported")" = RIFF ] && [ "$(head -c 12 "$exported" | tail -c 4)" = WAVE ] ||
