@@ -13,47 +13,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "app/panels/UpDown.h"
 #include "model/RuxbeatGlobal.h"
-
-class TRX_EditHitForm::TUpDown : public QWidget {
- public:
-  TUpDown(QWidget* parent, QLineEdit* buddy, int min, int max)
-      : QWidget(parent), Buddy(buddy), Min(min), Max(max) {
-    Up = new QToolButton(this);
-    Down = new QToolButton(this);
-    Up->setObjectName(QStringLiteral("Up"));
-    Down->setObjectName(QStringLiteral("Down"));
-    Up->setArrowType(Qt::UpArrow);
-    Down->setArrowType(Qt::DownArrow);
-    for (QToolButton* button : {Up, Down}) {
-      button->setAutoRepeat(true);
-      button->setFocusPolicy(Qt::NoFocus);
-    }
-  }
-
-  // Moves the edit's number one step within the range; a text that is no number counts as the
-  // lower end.
-  void Step(int delta) {
-    bool number = false;
-    const int value = Buddy->text().toInt(&number);
-    Buddy->setText(QString::number(std::clamp(number ? value + delta : Min, Min, Max)));
-  }
-
-  QToolButton* Up;
-  QToolButton* Down;
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const int half = height() / 2;
-    Up->setGeometry(0, 0, width(), half);
-    Down->setGeometry(0, half, width(), height() - half);
-  }
-
- private:
-  QLineEdit* Buddy;
-  int Min;
-  int Max;
-};
 
 namespace {
 
@@ -127,7 +88,7 @@ TRX_EditHitForm::TRX_EditHitForm(QWidget* parent) : TTiledDialog(parent) {
 
   Label9 = NewLabel(Panel, "Label9", "Hit velocity", 8, 37);
   Edit1 = NewVelocityEdit(Panel, QStringLiteral("Edit1"), 8, 56);
-  UpDown1 = new TUpDown(Panel, Edit1, 1, TDrumHit::MaxVelocity);
+  UpDown1 = new TUpDown(*Edit1, 1, TDrumHit::MaxVelocity, Panel);
   UpDown1->setObjectName(QStringLiteral("UpDown1"));
   UpDown1->setGeometry(32, 56, 16, 21);
 
@@ -140,7 +101,7 @@ TRX_EditHitForm::TRX_EditHitForm(QWidget* parent) : TTiledDialog(parent) {
   for (int n = 1; n <= 9; ++n) {
     QLineEdit* edit =
         NewVelocityEdit(Panel, QStringLiteral("VelEdit%1").arg(n), 101 + 40 * (n - 1), 56);
-    auto* upDown = new TUpDown(Panel, edit, 0, TDrumHit::MaxVelocity);
+    auto* upDown = new TUpDown(*edit, 0, TDrumHit::MaxVelocity, Panel);
     upDown->setObjectName(QStringLiteral("VelUpDown%1").arg(n));
     upDown->setGeometry(125 + 40 * (n - 1), 56, 16, 21);
     VelEdits[n - 1] = edit;
@@ -176,12 +137,7 @@ void TRX_EditHitForm::Attach(QLineEdit* edit, TUpDown* upDown,
   // textEdited comes from the user only, never from setText.
   Handlers.push_back(connect(edit, &QLineEdit::textEdited, this, handler));
   // A step of the arrows is an edit like any other: what the edit shows is what OK stores.
-  for (auto [button, delta] : {std::pair{upDown->Up, 1}, std::pair{upDown->Down, -1}}) {
-    Handlers.push_back(connect(button, &QToolButton::clicked, this, [upDown, delta, handler] {
-      upDown->Step(delta);
-      handler();
-    }));
-  }
+  Handlers.push_back(connect(upDown, &TUpDown::Stepped, this, handler));
 }
 
 void TRX_EditHitForm::LoadControls() {

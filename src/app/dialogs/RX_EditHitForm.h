@@ -24,6 +24,8 @@ class QToolButton;
 // The controls always show what OK would store: moving the number of hits refreshes the nine
 // velocity edits (growing zeroes the new ones), an up-down step is applied like typing, and a
 // tuplet turned into a single hit keeps at least velocity 1, so that it is never deleted.
+class TUpDown;
+
 class TRX_EditHitForm : public TTiledDialog {
   Q_OBJECT
 
@@ -47,7 +49,6 @@ class TRX_EditHitForm : public TTiledDialog {
 
  private:
   // An up-down bound to an edit: two arrow buttons that step the edit's number within a range.
-  class TUpDown;
 
   void RadioButton1Click();
   void RadioButton2Click();

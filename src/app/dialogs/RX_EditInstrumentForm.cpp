@@ -21,6 +21,7 @@
 
 #include "app/dialogs/DialogRunner.h"
 #include "app/dialogs/SampleFileChooser.h"
+#include "app/logic/DroppedFiles.h"
 #include "app/logic/SampleFileCheck.h"
 #include "app/logic/SampleKeeper.h"
 #include "audio/DrumInstrument.h"
@@ -71,15 +72,6 @@ QIcon Swatch(std::uint32_t value) {
   return QIcon(pixmap);
 }
 
-QStringList LocalFiles(const QMimeData* mime) {
-  QStringList files;
-  if (!mime || !mime->hasUrls()) return files;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) files << url.toLocalFile();
-  }
-  return files;
-}
-
 // The "Filename" cell of one sample row: takes audio files dropped from the file manager.
 class TSampleRowWidget : public QWidget {
  public:
@@ -90,19 +82,19 @@ class TSampleRowWidget : public QWidget {
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (LocalFiles(event->mimeData()).isEmpty())
+    if (DroppedLocalFiles(event->mimeData()).isEmpty())
       event->ignore();
     else
       event->acceptProposedAction();
   }
   void dragMoveEvent(QDragMoveEvent* event) override {
-    if (LocalFiles(event->mimeData()).isEmpty())
+    if (DroppedLocalFiles(event->mimeData()).isEmpty())
       event->ignore();
     else
       event->acceptProposedAction();
   }
   void dropEvent(QDropEvent* event) override {
-    const QStringList files = LocalFiles(event->mimeData());
+    const QStringList files = DroppedLocalFiles(event->mimeData());
     if (files.isEmpty()) {
       event->ignore();
       return;

@@ -7,21 +7,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "app/logic/DroppedFiles.h"
 #include "app/panels/InstrumentListModel.h"
 #include "app/panels/PanelStyle.h"
-
-namespace {
-
-QStringList LocalFiles(const QMimeData* mime) {
-  QStringList files;
-  if (!mime || !mime->hasUrls()) return files;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) files << url.toLocalFile();
-  }
-  return files;
-}
-
-}  // namespace
 
 TInstrumentListView::TInstrumentListView(QWidget* parent)
     : QTableView(parent), ListModel(new TInstrumentListModel(this)) {
@@ -100,7 +88,7 @@ void TInstrumentListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TInstrumentListView::dragEnterEvent(QDragEnterEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty()) {
+  if (DroppedLocalFiles(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }
@@ -108,7 +96,7 @@ void TInstrumentListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TInstrumentListView::dragMoveEvent(QDragMoveEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty()) {
+  if (DroppedLocalFiles(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }
@@ -116,7 +104,7 @@ void TInstrumentListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TInstrumentListView::dropEvent(QDropEvent* event) {
-  const QStringList files = LocalFiles(event->mimeData());
+  const QStringList files = DroppedLocalFiles(event->mimeData());
   if (files.isEmpty()) {
     event->ignore();
     return;

@@ -16,6 +16,8 @@ TUpDown::TUpDown(QLineEdit& buddy, int min, int max, QWidget* parent)
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);
   }
+  Up->setObjectName(QStringLiteral("Up"));
+  Down->setObjectName(QStringLiteral("Down"));
   Up->setArrowType(Qt::UpArrow);
   Down->setArrowType(Qt::DownArrow);
   connect(Up, &QToolButton::clicked, this, [this] { Step(1); });
@@ -31,7 +33,9 @@ int TUpDown::Position() const {
 void TUpDown::Step(int delta) {
   if (!isEnabled()) return;
   const QString text = QString::number(std::clamp(Position() + delta, Minimum, Maximum));
-  if (text != Buddy.text()) Buddy.setText(text);
+  if (text == Buddy.text()) return;
+  Buddy.setText(text);
+  emit Stepped();
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {

@@ -8,7 +8,7 @@ class QToolButton;
 // A pair of small arrow buttons that step the number in the edit beside it, held to Min..Max.
 // The Up and Down keys in the edit step it too. Stepping sets the edit's text as a program
 // change (the edit's textEdited signal does not fire), so checks that apply only to what the
-// user types stay out of its way.
+// user types stay out of its way; Stepped() tells those that want to count a step as an edit.
 class TUpDown : public QWidget {
   Q_OBJECT
  public:
@@ -20,6 +20,10 @@ class TUpDown : public QWidget {
   int Position() const;
   // Moves the position by `delta` and writes it into the edit.
   void Step(int delta);
+
+ signals:
+  // A step changed the edit's text.
+  void Stepped();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
