@@ -81,6 +81,18 @@ quit() {
 cell_x() { echo $((129 + 32 * ($1 - 1))); }
 cell_y() { echo $((466 + 32 * ($1 - 1))); }
 
+# popup_menu X Y: a right click at (X, Y) that opens a pop-up menu; returns once it shows.
+popup_menu() {
+  local before
+  before="$(xdotool search --onlyvisible --class ruxbeat | wc -l)"
+  xdotool mousemove --sync "$1" "$2" click 3
+  for _ in $(seq 1 100); do
+    [ "$(xdotool search --onlyvisible --class ruxbeat | wc -l)" -gt "$before" ] && return 0
+    sleep 0.1
+  done
+  fail "no pop-up menu at $1, $2"
+}
+
 # A dialog of the program, by its caption, gets the keyboard.
 focus_dialog() {
   local id
@@ -94,7 +106,7 @@ shot demo-song
 
 # A new pattern: "Add pattern" from the pattern list's pop-up menu (right click on the last
 # row). It comes with one track per instrument and a sequence entry at the end.
-click 130 363 3
+popup_menu 130 363
 keys Down Return
 shot pattern-added
 
@@ -108,7 +120,7 @@ shot hits-placed
 sample="$work/cowbell.wav"
 cp "$build/assets/demo/drumsamples/clap.wav" "$sample"
 click 1040 305
-click 1040 650 3
+popup_menu 1040 650
 keys Down Down Return
 xdotool mousemove --sync 1040 523 click --repeat 2 --delay 80 1
 focus_dialog Instrument
@@ -135,7 +147,7 @@ shot track-instrument
 # the first centred at y = 346.
 seq_y() { echo $((346 + 24 * $1)); }
 click 940 305
-click 1040 650 3
+popup_menu 1040 650
 keys Down Down Return
 shot entry-added
 xdotool mousemove --sync 940 "$(seq_y 11)" mousedown 1
