@@ -160,8 +160,8 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
   volumeRow->addWidget(InstrumentVolumeEdit);
   volumeRow->addLayout(upDown);
   volumeRow->addStretch();
-  top->addWidget(volumeLabel, 2, 0);
-  top->addLayout(volumeRow, 2, 1);
+  top->addWidget(volumeLabel, 0, 2);
+  top->addLayout(volumeRow, 0, 3);
 
   auto* midiLabel = new QLabel("MIDI Instrument", this);
   MIDIList = new QComboBox(this);
@@ -170,8 +170,8 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
   for (const TMIDIInstrument& row : MIDIInstruments)
     MIDIList->addItem(QString("%1 - %2").arg(row.Note).arg(row.Name));
   midiLabel->setBuddy(MIDIList);
-  top->addWidget(midiLabel, 3, 0);
-  top->addWidget(MIDIList, 3, 1);
+  top->addWidget(midiLabel, 1, 2);
+  top->addWidget(MIDIList, 1, 3);
 
   auto* picking = new QGroupBox("Sample picking method", this);
   picking->setObjectName("SamplePickingGroup");
@@ -247,15 +247,16 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
   connect(PlayButton, &QPushButton::clicked, this, [this] { Edited->PlayHit(-1); });
   connect(OK, &QPushButton::clicked, this, &QDialog::accept);
 
-  auto* upper = new QHBoxLayout;
-  upper->addLayout(top, 1);
-  upper->addWidget(picking, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(PlayButton);
   buttons->addStretch();
   buttons->addWidget(OK);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(upper);
+  // The picking captions are long: their group spans the dialog's width.
+  top->setColumnStretch(1, 1);
+  top->setColumnStretch(3, 1);
+  layout->addLayout(top);
+  layout->addWidget(picking);
   layout->addWidget(Samples, 1);
   layout->addLayout(buttons);
 

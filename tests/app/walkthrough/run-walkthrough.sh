@@ -126,8 +126,8 @@ xdotool mousemove --sync 1040 523 click --repeat 2 --delay 80 1
 focus_dialog Instrument
 keys ctrl+a
 xdotool type --delay 5 Cowbell
-# The dialog stands centred on the window: its first sample's file name cell is at (600, 310).
-xdotool mousemove --sync 600 310 click --repeat 2 --delay 80 1
+# The dialog stands centred on the window: its first sample's file name cell is at (600, 337).
+xdotool mousemove --sync 600 337 click --repeat 2 --delay 80 1
 sleep 0.3
 xdotool type --delay 5 "$sample"
 keys Return
