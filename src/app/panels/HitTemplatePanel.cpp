@@ -138,6 +138,9 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
   Template_RandomizeHitVelocity = new QCheckBox("Randomize hit velocity", g);
   Template_RandomizeHitVelocity->setObjectName("Template_RandomizeHitVelocity");
   Template_RandomizeHitVelocity->setGeometry(719, 16, 126, 17);
+  // The style's box and its gap are wider than the caption's room allows; a narrower gap keeps
+  // the whole caption inside its 126 pixels.
+  Template_RandomizeHitVelocity->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
   Template_RandomizeHitVelocity->setChecked(true);
   connect(Template_RandomizeHitVelocity, &QCheckBox::toggled, this,
           &THitTemplatePanel::Template_RandomizeHitVelocityClick);
