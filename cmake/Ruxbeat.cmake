@@ -69,16 +69,27 @@ function(rx_test_suite prefix)
   cmake_parse_arguments(A "" "" "DEPS;LABELS;CONCURRENCY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture*.cpp)
+  set(definitions
+    RUXBEAT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    RUXBEAT_DEMO_KIT_DIR="${PROJECT_BINARY_DIR}/assets/demo-kit"
+    RUXBEAT_FIXTURE_DIR="${PROJECT_BINARY_DIR}/assets/fixtures")
+  # The suite's fixtures are compiled once and shared by its tests.
+  set(fixtures ${prefix}_fixtures)
+  if(helpers)
+    add_library(${fixtures} STATIC ${helpers})
+    target_include_directories(${fixtures} PUBLIC ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${fixtures} PUBLIC ${A_DEPS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${fixtures} PRIVATE ${definitions})
+  else()
+    add_library(${fixtures} INTERFACE)
+  endif()
   foreach(src ${srcs})
     get_filename_component(base ${src} NAME_WE)
     set(name ${prefix}_${base})
-    add_executable(${name} ${src} ${helpers})
+    add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${name} PRIVATE
-      RUXBEAT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-      RUXBEAT_DEMO_KIT_DIR="${PROJECT_BINARY_DIR}/assets/demo-kit"
-      RUXBEAT_FIXTURE_DIR="${PROJECT_BINARY_DIR}/assets/fixtures")
+    target_link_libraries(${name} PRIVATE ${fixtures} ${A_DEPS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE ${definitions})
     if(TARGET demo-kit)
       add_dependencies(${name} demo-kit)
     endif()
