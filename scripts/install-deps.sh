@@ -19,6 +19,9 @@ PACKAGES=(
   sox libsox-fmt-mp3 lame
   # the window under a virtual display: keys, window lists, screenshots, comparing songs
   xdotool x11-apps x11-utils imagemagick python3
+  # the package and its checks: validators, shared libraries, the song type, manual pages
+  dpkg-dev lintian desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl
+  man-db
 )
 
 missing=()

@@ -53,3 +53,11 @@ for ratio in 1 2; do
   )
 done
 rm -rf "$work"
+
+# The two the desktop's software centres show (the AppStream metadata names them), kept in the
+# source tree and kept small: 256 colours without dithering.
+mkdir -p data/screenshots
+for shot in window-fancy-1x:window-fancy window-plain-1x-playing:window-plain-playing; do
+  convert "$out/${shot%%:*}.png" +dither -colors 256 -strip "PNG8:data/screenshots/${shot#*:}.png"
+  echo "data/screenshots/${shot#*:}.png"
+done

@@ -24,6 +24,8 @@ ctest --preset release -L concurrency --repeat until-fail:3
 bash tests/app/smoke/run-smoke.sh build/release
 # A song made, saved, reopened and exported through the window, by mouse and keys.
 bash tests/app/walkthrough/run-walkthrough.sh build/release
+# The Debian package of this build: validated, installed, used with the build out of reach, purged.
+bash scripts/test-package.sh build/release
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

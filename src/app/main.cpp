@@ -1,18 +1,31 @@
 // ruxbeat: the drum machine's window. The optional first argument names a song to open.
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
 #include "app/dialogs/MessageBoxPrompt.h"
+#include "app/logic/WindowCommandLine.h"
+#include "app/window/ApplicationIcon.h"
 #include "app/window/MainForm.h"
 #include "app/window/WindowLook.h"
 #include "audio/AudioStartup.h"
 
 int main(int argc, char** argv) {
+  // --help and --version answer before the toolkit looks for a display.
+  if (const std::optional<std::string> answer =
+          TWindowCommandLine::Answer(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setOrganizationName("Ruxbeat");
   QApplication::setApplicationName("Ruxbeat");
+  QApplication::setWindowIcon(TApplicationIcon::Icon());
+  // Lets the desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(TApplicationIcon::DesktopId());
   // Message boxes shown before the window exists look like the rest of the program.
   QApplication::setFont(WindowFont());
 

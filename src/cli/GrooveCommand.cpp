@@ -18,6 +18,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/Command.h"
 #include "engine/AudioEngine.h"
+#include "model/DemoSong.h"
 
 namespace {
 
@@ -69,10 +70,13 @@ std::array<std::array<int, StepsPerBar>, PieceCount> Bar(bool first, bool fill) 
   return bar;
 }
 
+// The demo song's kit, found where the demo song is: installed beside the program, or in the
+// build folder it was built in.
 std::filesystem::path DefaultKitDir() {
-  // ruxbeat-cli lives in <build>/src/cli; the build writes the kit to <build>/assets/demo-kit.
-  return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / ".." /
-         "assets" / "demo-kit";
+  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+  if (const std::optional<std::string> song = TDemoSong::Find(programDir))
+    return std::filesystem::path(*song).parent_path() / "drumsamples";
+  return std::filesystem::path(programDir) / "drumsamples";  // not there: named in the error
 }
 
 int Groove(const TCliInvocation& args) {

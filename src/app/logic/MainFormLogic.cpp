@@ -140,13 +140,25 @@ bool TMainFormLogic::OpenSong() {
   if (!chosen) return false;
   OpenDialogChoice = *chosen;
   if (!AskToSave("Do you want to save the changes before opening this song?")) return false;
+  return LoadSong(*chosen);
+}
 
+bool TMainFormLogic::OpenDemoSong(const std::optional<std::string>& demoFile) {
+  if (!demoFile) {
+    ShowError("The demo song is not installed.");
+    return false;
+  }
+  if (!AskToSave("Do you want to save the changes before opening this song?")) return false;
+  return LoadSong(*demoFile, true);
+}
+
+bool TMainFormLogic::LoadSong(const std::string& fileName, bool asNew) {
   TSong& song = *SongPtr;
   // The song refuses to load while it plays.
   song.Stop();
   int result = -1;
   try {
-    result = song.LoadFromFile(*chosen);
+    result = song.LoadFromFile(fileName);
   } catch (const std::exception& error) {
     // The song was not touched: it, the current pattern and the views stay as they were.
     ShowError(error.what());
@@ -156,6 +168,8 @@ bool TMainFormLogic::OpenSong() {
     ShowError("Failed to load file!");
     return false;
   }
+  // The song's samples keep their full paths, stored relative to wherever it is saved next.
+  if (asNew) song.FileName.clear();
   View.CancelPendingCut();
   Current = 0;
   MoveStepHandler(song.PatternCount() > 0 ? 0 : -1);

@@ -63,6 +63,10 @@ class TMainFormLogic {
   // when they did what they were asked (false: cancelled, refused or failed).
   bool NewSong();
   bool OpenSong();
+  // Opens the demo song (`demoFile`, where it was found; none: says it is not installed) after
+  // the same question as OpenSong, as a song not saved anywhere yet: the demo is installed
+  // read-only, so Save asks where to keep the user's own copy.
+  bool OpenDemoSong(const std::optional<std::string>& demoFile);
   bool SaveSong();
   bool SaveSongAs();
   bool ExportSongToWAV();  // with the export fields of the global Settings
@@ -137,6 +141,9 @@ class TMainFormLogic {
   // while the song plays) and saves. True when the command may go on.
   bool AskToSave(const std::string& question);
   bool SaveTo(const std::string& fileName);
+  // Loads `fileName` into the song and resets the document state; reports a failure. `asNew`:
+  // the song then has no file of its own, as if it had never been saved.
+  bool LoadSong(const std::string& fileName, bool asNew = false);
   void AfterSongReplaced();
   void ShowError(const std::string& text);
 

@@ -32,6 +32,8 @@ std::vector<TActionEntry> BuildTable() {
        "Fill selection with tuplets from template", Q{Key(Alt | Qt::Key_T)}},
       {"NewSong", "File", "&New song", "New song", "New song", Q{Key(Ctrl | Qt::Key_N)}},
       {"OpenSong", "File", "&Open song", "Open song", "Open song", Q{Key(Ctrl | Qt::Key_O)}},
+      // Beyond the command list above: the demo song that comes with the program.
+      {"OpenDemoSong", "File", "Open &demo song", "Open demo song", "Open the demo song", {}},
       {"SaveSong", "File", "&Save song", "Save song", "Save song", Q{Key(Ctrl | Qt::Key_S)}},
       {"SaveSongAs", "File", "S&ave song as...", "Save song as...", "Save song as...", {}},
       {"ExportSongToWAV", "File", "&Export to WAV...", "Export to WAV...",

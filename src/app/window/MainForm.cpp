@@ -49,6 +49,7 @@
 #include "engine/AudioEngine.h"
 #include "graphics/ActionIcons.h"
 #include "graphics/Bitmaps.h"
+#include "model/DemoSong.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
@@ -189,8 +190,8 @@ void TRX_MainForm::CreateMenus() {
 
   QMenu* file = bar->addMenu("&File");
   AddActions(*file, Actions,
-             {"NewSong", "OpenSong", "-", "SaveSong", "SaveSongAs", "-", "ExportSongToWAV",
-              "ExportSongToMIDI", "-", "Exit"});
+             {"NewSong", "OpenSong", "OpenDemoSong", "-", "SaveSong", "SaveSongAs", "-",
+              "ExportSongToWAV", "ExportSongToMIDI", "-", "Exit"});
   QMenu* edit = bar->addMenu("&Edit");
   AddActions(*edit, Actions,
              {"Undo", "Redo", "-", "EditModeToggle", "-", "CutSelection", "CopySelection",
@@ -313,6 +314,11 @@ void TRX_MainForm::ConnectCommands() {
   TMainFormLogic& logic = *FormLogic;
   on("NewSong", [this, &logic] { RunGuarded([&] { logic.NewSong(); }); });
   on("OpenSong", [this, &logic] { RunGuarded([&] { logic.OpenSong(); }); });
+  on("OpenDemoSong",
+     [this, &logic] { RunGuarded([&] { logic.OpenDemoSong(TDemoSong::Find()); }); });
+  // Opening the demo is opening a song: allowed whenever Open song is.
+  connect(Actions.at("OpenSong"), &QAction::changed, this,
+          [this] { Actions.at("OpenDemoSong")->setEnabled(Actions.at("OpenSong")->isEnabled()); });
   on("SaveSong", [this, &logic] { RunGuarded([&] { logic.SaveSong(); }); });
   on("SaveSongAs", [this, &logic] { RunGuarded([&] { logic.SaveSongAs(); }); });
   on("ExportSongToWAV", [this, &logic] { RunGuarded([&] { logic.ExportSongToWAV(); }); });

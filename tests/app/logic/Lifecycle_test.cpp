@@ -265,6 +265,42 @@ TEST_F(LifecycleTest, OpenSongQuestionsAndAnswers) {
   }
 }
 
+TEST_F(LifecycleTest, TheDemoSongOpensAsASongNotSavedAnywhere) {
+  ToggleHit(3);
+  Prompt.Push(A::No);
+  ASSERT_TRUE(Logic->OpenDemoSong(std::string(RUXBEAT_DEMO_SONG)));
+  EXPECT_EQ(AskedTexts(), std::vector<std::string>{OpenQuestion});
+  EXPECT_EQ(Song().Name, "Ruxbeat Demo");
+  EXPECT_EQ(Song().FileName, "");
+  EXPECT_EQ(View.Caption, "Ruxbeat - [Ruxbeat Demo]");
+  EXPECT_FALSE(Logic->Modified());
+  EXPECT_FALSE(View.IsEnabled(TCommandId::SaveSong));
+  EXPECT_TRUE(View.IsEnabled(TCommandId::SaveSongAs));
+  ASSERT_GT(Song().InstrumentCount(), 0);
+  const std::string kick = Song().Instruments[0]->Samples[0].FileName;
+  ASSERT_FALSE(kick.empty());
+
+  // A copy saved elsewhere still plays the demo's samples where they are installed.
+  const std::vector<std::uint8_t> demo = ReadBytes(RUXBEAT_DEMO_SONG);
+  SaveAs("my-beat.rx");
+  EXPECT_EQ(ReadBytes(RUXBEAT_DEMO_SONG), demo);
+  Files.Answers.push_back(Path("my-beat.rx"));
+  ASSERT_TRUE(Logic->OpenSong());
+  EXPECT_EQ(Song().Instruments[0]->Samples[0].FileName, kick);
+}
+
+TEST_F(LifecycleTest, WithoutTheDemoSongOpenDemoSaysSoAndChangesNothing) {
+  ToggleHit(3);
+  const std::vector<std::uint8_t> before = SongBytes();
+  EXPECT_FALSE(Logic->OpenDemoSong(std::nullopt));
+  const auto questions = Asked();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].Text, "The demo song is not installed.");
+  EXPECT_EQ(questions[0].Icon, TPromptIcon::Error);
+  EXPECT_EQ(SongBytes(), before);
+  EXPECT_TRUE(Logic->Modified());
+}
+
 TEST_F(LifecycleTest, AFailedOpenLeavesEverythingAsItWas) {
   struct TCase {
     std::string File;     // in the test's folder
