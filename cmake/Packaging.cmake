@@ -6,19 +6,21 @@ set(CPACK_PACKAGE_CONTACT "Ruxbeat developers <ruxbeat@users.noreply.github.com>
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/ruxbeat/ruxbeat")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drum machine with a step grid and a song sequencer")
+# Debian shows the long description as it stands: lines of at most 79 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Ruxbeat builds drum patterns on a step grid, one row per instrument and one column per
-step: single hits with their own velocity, or tuplets of two to nine hits spread over one
-to eight steps. Patterns, each with its own tempo and metre, are arranged into a song
-sequence and played in real time, once or looped.
+    "Ruxbeat builds drum patterns on a step grid, one row per instrument and one
+column per step: single hits with their own velocity, or tuplets of two to nine
+hits spread over one to eight steps. Patterns, each with its own tempo and
+metre, are arranged into a song sequence and played in real time, once or
+looped.
 
-Instruments are made of up to ten WAV, MP3 or OGG samples. Songs are saved in their own
-file format with numbered backup copies, every edit can be undone, and songs export to
-WAV (whole or one file per instrument) and to MIDI. The command-line tool ruxbeat-cli
-plays, describes and renders songs. A demo song on a synthesized drum kit is included.")
+Instruments are made of up to ten WAV, MP3 or OGG samples. Songs are saved in
+their own file format with numbered backup copies, every edit can be undone,
+and songs export to WAV (whole or one file per instrument) and to MIDI. The
+command-line tool ruxbeat-cli plays, describes and renders songs. A demo song
+on a synthesized drum kit is included.")
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)  # installs under /usr, CPack's default for it
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

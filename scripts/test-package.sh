@@ -15,7 +15,8 @@ step() { echo "== $* ($((SECONDS - started)) s)"; }
 
 # The package installs under /usr, and the manual pages say so: a changed prefix regenerates
 # only them.
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+# cpack then installs what the line after builds, not the whole tree again.
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" --target installables >/dev/null
 out="$build/package"
 rm -rf "$out" && mkdir -p "$out"
@@ -32,9 +33,13 @@ rm -rf "$out/_CPack_Packages"
 tarball=$(ls "$out"/ruxbeat-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  diff <(git ls-files | grep -v '^\.ci/' | while read -r f; do [ -e "$f" ] && echo "$f"; done | sort) \
-    <(tar -tzf "$tarball" | grep -v '/$' | sed "s|^$top/||" | sort) ||
-    { echo "FAIL: the source tarball differs from the checkout (above)" >&2; exit 1; }
+  if ! differences=$(diff \
+    <(git ls-files | grep -v '^\.ci/' | while read -r f; do [ -e "$f" ] && echo "$f"; done | sort) \
+    <(tar -tzf "$tarball" | grep -v '/$' | sed "s|^$top/||" | sort)); then
+    echo "FAIL: the source tarball differs from the checkout (< only in the checkout):" >&2
+    head -20 <<<"$differences" >&2
+    exit 1
+  fi
 fi
 unpacked=$(mktemp -d /tmp/ruxbeat-source.XXXXXX)
 tar -xzf "$tarball" -C "$unpacked"
@@ -49,7 +54,7 @@ lintian --fail-on error,warning --display-info "$deb"
 
 step "install"
 $SUDO apt-get install -y -qq "./$deb" >/dev/null
-dpkg-query -L ruxbeat | while read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && echo "$f"; done |
+dpkg-query -L ruxbeat | while read -r f; do if [ -f "$f" ] && [ ! -L "$f" ]; then echo "$f"; fi; done |
   sort >"$out/installed-files.txt"
 xargs -a "$out/installed-files.txt" stat -c '%s %n' >"$out/installed-sizes.txt"
 # Whatever happens next, the package goes again and the build folder comes back.
@@ -70,7 +75,7 @@ step "the installed programs"
 version=$(sed -n 's/^project(Ruxbeat VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ "$(/usr/bin/ruxbeat-cli --version)" = "ruxbeat-cli $version" ] || fail "ruxbeat-cli --version"
 /usr/bin/ruxbeat-cli render "$demo" -o "$work/demo.wav" >/dev/null
-seconds=$(soxi -D "$work/demo.wav")
+seconds=$(soxi -D "$work/demo.wav" 2>/dev/null)
 awk -v s="$seconds" 'BEGIN { exit !(s > 60) }' || fail "the rendered demo lasts $seconds s"
 man -P cat ruxbeat-cli 2>/dev/null | grep -q "ruxbeat-cli render SONG.rx" || fail "man ruxbeat-cli"
 man -P cat ruxbeat 2>/dev/null | grep -q "Open demo song" || fail "man ruxbeat"
@@ -95,7 +100,11 @@ unset WAYLAND_DISPLAY
 QT_QPA_PLATFORM=xcb /usr/bin/ruxbeat 2>"$work/stderr" &
 pid=$!
 wid=$(wait_for_window 'Ruxbeat - \[New Song\]' 30) || { cat "$work/stderr" >&2; fail "no window"; }
-xprop -id "$wid" _NET_WM_ICON | grep -q "icon size: 256" || fail "the window has no 256 px icon"
+# The program's own icon, in the sizes the window manager is given (Qt hands over up to 128).
+icons=$(xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+for size in 16 32 128; do
+  [[ $icons == *"Icon ($size x $size)"* ]] || fail "the window has no $size px icon: $icons"
+done
 # File, Open demo song: found beside the installed program.
 xdotool windowfocus --sync "$wid" key --clearmodifiers alt+f
 sleep 0.5
@@ -116,7 +125,7 @@ step "purge"
 mv "$aside" "$build"
 cp "$work/installed-window.png" "$out/"
 $SUDO apt-get purge -y -qq ruxbeat >/dev/null
-left=$(while read -r f; do [ -e "$f" ] && echo "$f"; done <"$out/installed-files.txt")
+left=$(while read -r f; do if [ -e "$f" ]; then echo "$f"; fi; done <"$out/installed-files.txt")
 [ -z "$left" ] || fail "left after purge: $left"
 for d in /usr/share/ruxbeat /usr/share/doc/ruxbeat; do [ ! -e "$d" ] || fail "$d left"; done
 [ "$(xdg-mime query filetype "$work/no-extension")" != application/x-ruxbeat-song ] ||

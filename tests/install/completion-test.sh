@@ -3,7 +3,7 @@
 # for every command exactly the options its --help lists.
 # Usage: completion-test.sh RUXBEAT-CLI COMPLETION-SCRIPT
 set -uo pipefail
-cli=$1
+cli=$(realpath "$1")
 # shellcheck source=/dev/null
 source "$2"
 failures=0
