@@ -117,7 +117,7 @@ wait_for_exit "$pid" 20 || fail "the window did not close"
 
 step "build paths"
 # No file of the package names the build or source folder.
-if grep -lF -e "$PWD" $(cat "$aside/package/installed-files.txt"); then
+if xargs -a "$aside/package/installed-files.txt" grep -lF -e "$PWD"; then
   fail "build paths in the installed files above"
 fi
 
