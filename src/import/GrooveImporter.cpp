@@ -284,6 +284,16 @@ bool PlanFromLayout(const TPatternLayout& layout, const std::vector<TGroupNote>&
   return true;
 }
 
+// Whether `tick` lies exactly on a hit of a tuplet ending at `end`: a whole number of ninths,
+// eighths, ... or halves of a sixteenth before it.
+bool OnTupletHitBefore(double end, std::int64_t tick, int ticksPerQuarter) {
+  const std::int64_t before = std::llround(end) - tick;
+  if (before <= 0) return false;
+  for (std::int64_t n = 2; n <= TDrumHit::MaxNumHits; ++n)
+    if (before * 4 * n % ticksPerQuarter == 0) return true;
+  return false;
+}
+
 struct TGroup {
   double Start;  // ticks
   double End;
@@ -474,6 +484,8 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
   const int patternRoom = TSong::MaxPatterns - song.PatternCount();
   const int entryRoom = static_cast<int>(song.Sequence.size()) - song.SequenceLength;
   std::size_t next = 0;  // the first note of the next group
+  // A division that puts every tuplet hit on a whole tick tells exact notes from early ones.
+  const bool exactDivision = content.TicksPerQuarter % 2520 == 0;
   bool full = false;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const TGroup& group = groups[g];
@@ -486,10 +498,15 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
       }
     }
     const double msPerTick = tempo / 1000.0 / ppq;
-    const double early = tolerance / msPerTick;  // a note played early belongs to the next bar
+    // At fast tempos the tolerance shrinks to a fifth of a sixteenth, so that it never reaches
+    // half way to a tuplet hit. A note played that little early belongs to the next bar.
+    const double groupTolerance = std::min(tolerance, ppq / 20 * msPerTick);
+    const double early = groupTolerance / msPerTick;
     std::vector<TGroupNote> groupNotes;
     const bool lastGroup = g + 1 == groups.size();
-    while (next < notes.size() && (lastGroup || notes[next].Tick < group.End - early))
+    while (next < notes.size() && (lastGroup || notes[next].Tick < group.End - early ||
+                                   (exactDivision && OnTupletHitBefore(group.End, notes[next].Tick,
+                                                                       content.TicksPerQuarter))))
       groupNotes.push_back(notes[next++]);
     report.Bars += group.Bars;
     if (group.Cut) ++report.MetreCuts;
@@ -560,7 +577,7 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
             at.push_back(
                 {(static_cast<double>(note.Tick) - group.Start) / ticksPerStep, note.Velocity});
           TRowPlan row{instruments.at(key), {}};
-          cost += TFitter(at, metre.StepCount(), ticksPerStep * msPerTick, tolerance)
+          cost += TFitter(at, metre.StepCount(), ticksPerStep * msPerTick, groupTolerance)
                       .Run(row.Items, candidateCount);
           rows.push_back(std::move(row));
         }
