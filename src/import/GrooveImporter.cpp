@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <optional>
 
 #include "audio/MIDIInstrument.h"
@@ -207,7 +208,13 @@ class TFitter {
     if (item.NumHits > 1) {
       const auto missing =
           static_cast<double>(item.NumHits - std::count(used.begin(), used.end(), true));
-      cost += 0.6 * Tolerance + 0.3 * item.NumHits + 0.3 * item.Length + 0.1 * Tolerance * missing;
+      // Six hits over two steps sound as two triplets of one step each, which read better:
+      // such a tuplet costs as much as its parts, and a little more.
+      const int parts = std::gcd(item.NumHits, item.Length);
+      cost += parts * (0.6 * Tolerance + 0.3 * item.NumHits / parts + 0.3 * item.Length / parts) +
+              (parts > 1 ? 1.0 : 0.0) + 0.1 * Tolerance * missing;
+      // One note alone in a tuplet is a single hit moved off its step.
+      if (item.NumHits - missing == 1) cost += 0.6 * Tolerance;
     }
     return cost;
   }
@@ -418,6 +425,21 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
   const std::int64_t lastNote = notes.empty() ? -1 : notes.back().Tick;
   const double fileEnd = static_cast<double>(std::max(content.EndTick, lastNote + 1));
 
+  auto tempoAt = [&](double tick) {
+    std::uint32_t tempo = DefaultTempo;
+    for (const auto& change : content.Tempos) {
+      if (static_cast<double>(change.Tick) > tick) break;
+      tempo = change.MicrosecondsPerQuarter;
+    }
+    return tempo;
+  };
+
+  // How early a note may come and still belong to the next bar: the tolerance, or a fifth of a
+  // sixteenth at fast tempos, so that it never reaches half way to a tuplet hit.
+  auto toleranceAt = [&](double tick) {
+    return std::min(tolerance, ppq / 20 * (tempoAt(tick) / 1000.0 / ppq));
+  };
+
   std::vector<TGroup> groups;
   for (std::size_t b = 0; b < bounds.size() && static_cast<std::int64_t>(groups.size()) < MaxBars;
        ++b) {
@@ -445,8 +467,10 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     double at = start;
     if (last) {
       // Whole bars: up to the last note, and as far as the end of the file says.
+      const double lastEarly =
+          toleranceAt(static_cast<double>(lastNote)) / (tempoAt(lastNote) / 1000.0 / ppq);
       const double toNote =
-          lastNote >= bounds[b] ? std::floor((lastNote - start) / barTicks) + 1 : 0;
+          lastNote >= bounds[b] ? std::floor((lastNote + lastEarly - start) / barTicks) + 1 : 0;
       const double toEnd = std::round((end - start) / barTicks);
       const double count = std::min<double>(std::max(toNote, toEnd), MaxBars);
       for (double i = 0; i < count; i += bars) {
@@ -470,15 +494,6 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     }
   }
 
-  auto tempoAt = [&](double tick) {
-    std::uint32_t tempo = DefaultTempo;
-    for (const auto& change : content.Tempos) {
-      if (static_cast<double>(change.Tick) > tick) break;
-      tempo = change.MicrosecondsPerQuarter;
-    }
-    return tempo;
-  };
-
   std::vector<TPatternPlan> plans;
   std::vector<std::pair<int, int>> sequence;  // plan, repeats
   const int patternRoom = TSong::MaxPatterns - song.PatternCount();
@@ -498,9 +513,7 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
       }
     }
     const double msPerTick = tempo / 1000.0 / ppq;
-    // At fast tempos the tolerance shrinks to a fifth of a sixteenth, so that it never reaches
-    // half way to a tuplet hit. A note played that little early belongs to the next bar.
-    const double groupTolerance = std::min(tolerance, ppq / 20 * msPerTick);
+    const double groupTolerance = toleranceAt(group.Start);
     const double early = groupTolerance / msPerTick;
     std::vector<TGroupNote> groupNotes;
     const bool lastGroup = g + 1 == groups.size();
@@ -530,10 +543,12 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
       if (group.Layout) {
         metres.push_back(plan.Metre);
       } else {
+        // Beats as the time signature counts them, a step no longer than a beat.
         for (int beatType : GridBeatTypes) {
           if (options.StepsPerBeat > 0 && beatType != options.StepsPerBeat * group.Denominator)
             continue;
-          if (std::optional<TMetre> metre = MetreFor(quarters, beatType, group.BeatsHint))
+          const std::optional<TMetre> metre = MetreFor(quarters, beatType, group.BeatsHint);
+          if (metre && metre->Beats == group.BeatsHint && beatType >= group.Denominator)
             metres.push_back(*metre);
         }
         if (metres.empty()) {
@@ -570,7 +585,9 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
         const double ticksPerStep = ppq * 4.0 / metre.BeatType;
         std::vector<TRowPlan> rows;
         TFitCount candidateCount;
-        double cost = 0;
+        // A finer grid has to fit the notes clearly better: the humanized timing of a shuffle
+        // should not turn its triplets on quarter steps into odd tuplets on sixteenths.
+        double cost = 0.05 * groupTolerance * metre.StepCount();
         for (const auto& [key, keyNotes] : byKey) {
           std::vector<TNoteAt> at;
           for (const TGroupNote& note : keyNotes)
