@@ -427,10 +427,10 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
 
   auto tempoAt = [&](double tick) {
     std::uint32_t tempo = DefaultTempo;
-    for (const auto& change : content.Tempos) {
-      if (static_cast<double>(change.Tick) > tick) break;
-      tempo = change.MicrosecondsPerQuarter;
-    }
+    const auto after = std::upper_bound(
+        content.Tempos.begin(), content.Tempos.end(), tick,
+        [](double at, const TMidiContent::TTempo& change) { return at < change.Tick; });
+    if (after != content.Tempos.begin()) tempo = std::prev(after)->MicrosecondsPerQuarter;
     return tempo;
   };
 
@@ -441,6 +441,7 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
   };
 
   std::vector<TGroup> groups;
+  std::size_t signature = 0;  // the time signatures up to the bound at hand
   for (std::size_t b = 0; b < bounds.size() && static_cast<std::int64_t>(groups.size()) < MaxBars;
        ++b) {
     const double start = static_cast<double>(bounds[b]);
@@ -449,10 +450,12 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     const double end = last ? fileEnd : static_cast<double>(bounds[b + 1]);
     int numerator = 4;
     int denominator = 4;
-    for (const auto& signature : content.TimeSignatures) {
-      if (signature.Tick > bounds[b]) break;
-      numerator = signature.Numerator;
-      denominator = signature.Denominator;
+    while (signature < content.TimeSignatures.size() &&
+           content.TimeSignatures[signature].Tick <= bounds[b])
+      ++signature;
+    if (signature > 0) {
+      numerator = content.TimeSignatures[signature - 1].Numerator;
+      denominator = content.TimeSignatures[signature - 1].Denominator;
     }
     const TPatternLayout* layout = nullptr;
     double barTicks = numerator * 4.0 / denominator * ppq;
@@ -505,9 +508,12 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const TGroup& group = groups[g];
     const std::uint32_t tempo = tempoAt(group.Start);
-    for (const auto& change : content.Tempos) {
-      if (static_cast<double>(change.Tick) > group.Start &&
-          static_cast<double>(change.Tick) < group.End && change.MicrosecondsPerQuarter != tempo) {
+    for (auto change =
+             std::upper_bound(content.Tempos.begin(), content.Tempos.end(), group.Start,
+                              [](double at, const TMidiContent::TTempo&c) { return at < c.Tick; });
+         change != content.Tempos.end() && static_cast<double>(change->Tick) < group.End;
+         ++change) {
+      if (change->MicrosecondsPerQuarter != tempo) {
         ++report.TempoChangesInBars;
         break;
       }
@@ -576,6 +582,28 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
           } else {
             merged.push_back(note);
           }
+        }
+        // No pattern row holds more than nine hits a step: beyond that the loudest are kept.
+        const std::size_t room =
+            static_cast<std::size_t>(TDrumHit::MaxNumHits) * TDrumTrack::MaxSteps;
+        if (merged.size() > room) {
+          std::vector<TGroupNote> loudest = merged;
+          std::nth_element(
+              loudest.begin(), loudest.begin() + static_cast<std::ptrdiff_t>(room), loudest.end(),
+              [](const TGroupNote& a, const TGroupNote& b) { return a.Velocity > b.Velocity; });
+          const int threshold = loudest[room].Velocity;
+          std::vector<TGroupNote> kept;
+          for (const TGroupNote& note : merged) {
+            if (kept.size() < room && note.Velocity > threshold) kept.push_back(note);
+          }
+          for (const TGroupNote& note : merged) {
+            if (kept.size() >= room) break;
+            if (note.Velocity == threshold) kept.push_back(note);
+          }
+          std::sort(kept.begin(), kept.end(),
+                    [](const TGroupNote& a, const TGroupNote& b) { return a.Tick < b.Tick; });
+          count.Overlapping += static_cast<std::int64_t>(merged.size() - kept.size());
+          merged.swap(kept);
         }
         keyNotes.swap(merged);
       }
@@ -646,7 +674,9 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     report.Overlapping += count.Overlapping;
   }
 
-  // The song gets the patterns and their entries only now, all at once.
+  // The song gets the patterns and their entries only now, all at once; nothing when no note
+  // would sound in them.
+  if (report.Placed == 0) return report;
   const int firstPattern = song.PatternCount();
   for (std::size_t p = 0; p < plans.size(); ++p) {
     const TPatternPlan& plan = plans[p];
