@@ -364,6 +364,13 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
   const double tolerance = std::clamp(options.ToleranceMs, 0.0, 1000.0);
   const int barsPerPattern = std::clamp(options.BarsPerPattern, 1, TDrumPattern::MaxBeats);
 
+  // Our own layouts, by the tick where each begins.
+  std::map<std::int64_t, TPatternLayout> layouts;
+  for (const TMidiContent::TSequencerData& data : content.SequencerData)
+    if (std::optional<TPatternLayout> layout = TPatternLayout::Decode(data.Bytes))
+      layouts[data.Tick] = std::move(*layout);
+  const bool useLayouts = barsPerPattern == 1 && options.StepsPerBeat == 0;
+
   // The notes to import, and an instrument for each of their MIDI notes.
   std::vector<TGroupNote> notes;
   std::array<bool, 128> keyUsed{};
@@ -375,6 +382,11 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     notes.push_back({note.Tick, note.Key, note.Velocity});
     keyUsed[static_cast<std::size_t>(note.Key)] = true;
   }
+  // Rows of our own patterns keep their instrument even where they have no note.
+  if (useLayouts)
+    for (const auto& [tick, layout] : layouts)
+      for (const TPatternLayout::TRow& row : layout.Rows)
+        keyUsed[static_cast<std::size_t>(row.Key)] = true;
   std::map<int, TDrumInstrument*> instruments;
   for (int key = 0; key < 128; ++key) {
     if (!keyUsed[static_cast<std::size_t>(key)]) continue;
@@ -407,13 +419,6 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     notes.swap(kept);
     std::sort(report.MissingNotes.begin(), report.MissingNotes.end());
   }
-
-  // Our own layouts, by the tick where each begins.
-  std::map<std::int64_t, TPatternLayout> layouts;
-  for (const TMidiContent::TSequencerData& data : content.SequencerData)
-    if (std::optional<TPatternLayout> layout = TPatternLayout::Decode(data.Bytes))
-      layouts[data.Tick] = std::move(*layout);
-  const bool useLayouts = barsPerPattern == 1 && options.StepsPerBeat == 0;
 
   // Where the metre may change, and the bars between.
   std::vector<std::int64_t> bounds{0};
@@ -654,6 +659,7 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
       plan.Rows.pop_back();
     }
 
+    report.Overlapping += count.Overlapping;
     if (full) {
       report.BeyondLimits += count.Placed;
       continue;
@@ -671,12 +677,15 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
     ++sequence.back().second;
     report.Placed += count.Placed;
     report.Quantized += count.Quantized;
-    report.Overlapping += count.Overlapping;
   }
 
   // The song gets the patterns and their entries only now, all at once; nothing when no note
   // would sound in them.
-  if (report.Placed == 0) return report;
+  if (report.Placed == 0) {
+    for (; report.InstrumentsAdded > 0; --report.InstrumentsAdded)
+      song.DeleteInstrument(song.InstrumentCount() - 1);
+    return report;
+  }
   const int firstPattern = song.PatternCount();
   for (std::size_t p = 0; p < plans.size(); ++p) {
     const TPatternPlan& plan = plans[p];

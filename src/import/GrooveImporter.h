@@ -47,7 +47,7 @@ struct TGrooveImportReport {
 // each note goes to the nearest step, or to a tuplet (2..9 hits over 1..8 steps) where that
 // fits better than steps. Identical patterns are made once. Where the file carries a pattern
 // layout written by our own MIDI export, its grid, name and tuplets are taken as they are.
-// When no note can be placed, no pattern is added.
+// When no note can be placed, the song is left as it was.
 class TGrooveImporter {
  public:
   static TGrooveImportReport Import(const TMidiContent& content,

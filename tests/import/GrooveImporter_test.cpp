@@ -2,6 +2,7 @@
 // left out and why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,32 @@ TEST(GrooveImporter, NotesFindTheSongsInstrumentsOrGetNewOnesNamedAfterTheirDrum
   EXPECT_EQ(added.Lines().front(),
             "Imported 4 notes of 4 into 1 new pattern and 1 sequence entry (1 bar), with 2 new "
             "instruments.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrooveImporter, WhatTheSongCannotHoldIsCountedNotLost) {
+  // 103 bars that all differ: the song holds 101 patterns; the rest is counted and said.
+  std::vector<import_test::TSmfEvent> none;
+  std::vector<TNote> notes;
+  for (int bar = 0; bar < 103; ++bar) notes.push_back({bar * 4 * Q, 36, 1 + bar});
+  // Seventeen drums in one bar: the seventeenth row does not fit a pattern.
+  for (int key = 40; key < 57; ++key) notes.push_back({103 * 4 * Q, key, 100});
+  TSong song;
+  const TGrooveImportReport report =
+      TGrooveImporter::Import(Content(none, notes, 104 * 4 * Q), {}, song);
+  EXPECT_EQ(song.PatternCount(), TSong::MaxPatterns);
+  EXPECT_EQ(report.Placed, 101);
+  EXPECT_EQ(report.BeyondLimits, 2 + 16);
+  EXPECT_EQ(report.TooManyTracks, 1);
+  EXPECT_EQ(report.Placed + report.BeyondLimits + report.TooManyTracks, report.Notes);
+  const std::vector<std::string> lines = report.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Left out 18 notes beyond the song's limits of patterns or sequence "
+                      "entries."),
+            lines.end());
 }
 
 }  // namespace
