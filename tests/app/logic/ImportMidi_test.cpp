@@ -32,6 +32,7 @@ TEST_F(ImportMidiTest, AddsPatternsEntriesAndInstrumentsAsOneUndoStep) {
   WriteDemoMidi(Path("demo.mid"));
   const std::vector<std::uint8_t> before = SongBytes();
   const int patterns = Song().PatternCount();
+  const int entries = Song().SequenceLength;
 
   Files.Answers.push_back(Path("demo.mid"));
   ASSERT_TRUE(Logic->ImportMidi());
@@ -44,7 +45,8 @@ TEST_F(ImportMidiTest, AddsPatternsEntriesAndInstrumentsAsOneUndoStep) {
             "Imported 757 notes of 757 into 7 new patterns and 10 sequence entries (47 bars), "
             "with 10 new instruments.");
   EXPECT_EQ(Song().PatternCount(), patterns + 7);
-  EXPECT_EQ(Song().SequenceLength, 10);
+  EXPECT_EQ(Song().SequenceLength, entries + 10);
+  EXPECT_EQ(Song().Sequence[static_cast<std::size_t>(entries)].PatternIndex, patterns);
   EXPECT_EQ(Song().InstrumentCount(), 10);
   EXPECT_EQ(Song().Patterns[patterns]->Name, "Intro 4/4");
   const std::vector<std::uint8_t> after = SongBytes();
