@@ -390,7 +390,8 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
   std::map<int, TDrumInstrument*> instruments;
   for (int key = 0; key < 128; ++key) {
     if (!keyUsed[static_cast<std::size_t>(key)]) continue;
-    for (int i = 0; i < song.InstrumentCount() && !instruments.count(key); ++i)
+    // Note 0 is how an instrument says it has no note: nothing of the song's plays it.
+    for (int i = 0; key > 0 && i < song.InstrumentCount() && !instruments.count(key); ++i)
       if (song.Instruments[i]->MIDINote == key) instruments[key] = song.Instruments[i];
     if (instruments.count(key) || !options.AddMissingInstruments) continue;
     const int before = song.InstrumentCount();
