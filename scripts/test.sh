@@ -43,5 +43,6 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target song_file_fuzzer
   bash tests/fuzz/run.sh build/fuzz 60
+  bash tests/fuzz/run-midi.sh build/fuzz 45
 fi
 echo "All tests passed."

@@ -15,6 +15,7 @@
 #include "export/ExportTarget.h"
 #include "export/MidiFile.h"
 #include "export/OutputFile.h"
+#include "model/PatternLayout.h"
 #include "model/Song.h"
 #include "settings/ChoiceTables.h"
 
@@ -139,6 +140,14 @@ bool TMidiExporter::Build(const TMidiExportOptions& options, std::vector<std::ui
       file.AddTimeSignature(conductor, tick, numerator, power);
       lastNumerator = numerator;
       lastPower = power;
+    }
+    if (entry.Repeats > 0) {
+      const TPatternLayout layout = TPatternLayout::Of(pattern, [this](const TDrumTrack& track) {
+        return track.Instrument && Song.Instruments.IndexOf(track.Instrument) >= 0
+                   ? track.Instrument->MIDINote
+                   : 0;
+      });
+      file.AddSequencerSpecific(conductor, tick, layout.Encode());
     }
 
     const std::int64_t stepsPerPass = std::max<std::int64_t>(

@@ -25,7 +25,8 @@ struct TMidiExportOptions {
 // humanized timing, a walk of whole milliseconds as in WAV export, is rounded to the nearest
 // tick. Each entry of the sequence is unrolled pass by pass; an entry with 0 repeats adds
 // nothing. A tempo event marks every entry whose tempo differs from the one before, a time
-// signature (one bar = one pass of the pattern) every entry whose metre does.
+// signature (one bar = one pass of the pattern) every entry whose metre does, and every entry
+// starts with its pattern's layout (TPatternLayout) for importing the file back.
 //
 // Hits that cannot become notes are counted, not written: hits on tracks without an
 // instrument, on instruments without a MIDI note, and hits of velocity 0.

@@ -47,6 +47,12 @@ void TMidiFile::AddTrackName(int track, const std::string& name) {
   Add(track, 0, Meta, {0xFF, 0x03}, static_cast<std::int32_t>(Texts.size() - 1));
 }
 
+void TMidiFile::AddSequencerSpecific(int track, std::int64_t tick,
+                                     const std::vector<std::uint8_t>& data) {
+  Texts.emplace_back(data.begin(), data.end());
+  Add(track, tick, Meta, {0xFF, 0x7F}, static_cast<std::int32_t>(Texts.size() - 1));
+}
+
 void TMidiFile::AddTempo(int track, std::int64_t tick, std::uint32_t microsecondsPerQuarter) {
   const std::uint32_t value = std::clamp<std::uint32_t>(microsecondsPerQuarter, 1, 0xFFFFFF);
   Add(track, tick, Meta,

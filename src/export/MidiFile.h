@@ -26,6 +26,8 @@ class TMidiFile {
   void AddTempo(int track, std::int64_t tick, std::uint32_t microsecondsPerQuarter);
   // numerator / 2^denominatorPower; a metronome click on every quarter.
   void AddTimeSignature(int track, std::int64_t tick, int numerator, int denominatorPower);
+  // A sequencer-specific meta event: `data` starts with the manufacturer ID.
+  void AddSequencerSpecific(int track, std::int64_t tick, const std::vector<std::uint8_t>& data);
   // A note-on at `tick` and its note-off at `offTick` (> tick). `channel` 0..15, `key` and
   // `velocity` 1..127.
   void AddNote(int track, std::int64_t tick, std::int64_t offTick, int channel, int key,
@@ -45,7 +47,7 @@ class TMidiFile {
     std::uint8_t Order;
     std::uint8_t Size;  // bytes used of Data
     std::uint8_t Data[7];
-    std::int32_t Text = -1;  // a track name: index into Texts, written after Data
+    std::int32_t Text = -1;  // index into Texts: its length and bytes follow Data
   };
 
   void Add(int track, std::int64_t tick, TOrder order, std::initializer_list<std::uint8_t> data,

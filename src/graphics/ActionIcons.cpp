@@ -411,6 +411,7 @@ const std::map<QString, Draw>& Pictures() {
     m["SaveSongAs"] = With(Floppy, EditBadge);
     m["ExportSongToWAV"] = Wave;
     m["ExportSongToMIDI"] = Keys;
+    m["ImportMIDI"] = With(Keys, PlusBadge);
     m["Exit"] = Door;
     m["AddInstrument"] = With(drum, PlusBadge);
     m["DeleteInstrument"] = With(drum, MinusBadge);

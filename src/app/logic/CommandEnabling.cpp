@@ -8,10 +8,10 @@ void TCommandEnabling::Update(const TInputs& inputs) {
 
   for (TCommandId id :
        {TCommandId::NewSong, TCommandId::OpenSong, TCommandId::SaveSongAs,
-        TCommandId::ExportSongToWAV, TCommandId::ExportSongToMIDI, TCommandId::ShowOptionsForm,
-        TCommandId::EditModeToggle, TCommandId::PlaySong, TCommandId::ResumeSong,
-        TCommandId::PlayPattern, TCommandId::ResumePattern, TCommandId::PlayLooped,
-        TCommandId::PatternList, TCommandId::SongSequenceList}) {
+        TCommandId::ExportSongToWAV, TCommandId::ExportSongToMIDI, TCommandId::ImportMIDI,
+        TCommandId::ShowOptionsForm, TCommandId::EditModeToggle, TCommandId::PlaySong,
+        TCommandId::ResumeSong, TCommandId::PlayPattern, TCommandId::ResumePattern,
+        TCommandId::PlayLooped, TCommandId::PatternList, TCommandId::SongSequenceList}) {
     set(id, unlocked);
   }
   // Changes of the song's structure wait for playback to end, whether the song or only a

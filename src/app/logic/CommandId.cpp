@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, CommandCount> Names{
     "SaveSongAs",
     "ExportSongToWAV",
     "ExportSongToMIDI",
+    "ImportMIDI",
     "Exit",
     "AddInstrument",
     "DeleteInstrument",

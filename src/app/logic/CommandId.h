@@ -22,6 +22,7 @@ enum class TCommandId {
   SaveSongAs,
   ExportSongToWAV,
   ExportSongToMIDI,
+  ImportMIDI,
   Exit,
   AddInstrument,
   DeleteInstrument,

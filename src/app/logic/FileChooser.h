@@ -16,6 +16,7 @@ class TFileChooser {
     SaveSongAs,  // the song's new file; the save dialog
     ExportWav,   // the WAV file of an export; the dialog titled "Export to WAV"
     ExportMidi,  // the MIDI file of an export; the dialog titled "Export to MIDI"
+    ImportMidi,  // an existing MIDI file to import; an open dialog
   };
 
   struct TRequest {

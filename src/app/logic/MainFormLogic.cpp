@@ -4,16 +4,21 @@
 #include <QString>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "app/logic/Caption.h"
 #include "app/logic/DocumentFileNames.h"
 #include "app/logic/ExportRunner.h"
+#include "app/logic/ImportMidiCommand.h"
 #include "app/logic/MainFormView.h"
 #include "app/logic/SongCommand.h"
 #include "audio/Prompt.h"
 #include "export/MidiExporter.h"
+#include "import/MidiReader.h"
 #include "model/Song.h"
+#include "model/SongFile.h"
 #include "model/StreamError.h"
 #include "settings/ChoiceTables.h"
 #include "settings/Settings.h"
@@ -253,6 +258,45 @@ bool TMainFormLogic::ExportSongToMIDI() {
     ShowError("Failed to export song!\r\n" + exporter.Error());
     return false;
   }
+  return true;
+}
+
+bool TMainFormLogic::ImportMidi() {
+  if (SongPtr->Playing) return false;
+  TFileChooser::TRequest request;
+  request.Kind = TFileChooser::TKind::ImportMidi;
+  request.Title = "Import MIDI";
+  request.Filter = "Standard MIDI files (*.mid *.midi)";
+  request.FileName = MidiImportChoice;
+  const std::optional<std::string> chosen = Files.Choose(request);
+  if (!chosen) return false;
+  MidiImportChoice = *chosen;
+
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = TSongFile::ReadFile(*chosen);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+    return false;
+  }
+  TMidiContent content;
+  std::string why;
+  if (!TMidiReader::Read(bytes, content, why)) {
+    ShowError("Failed to import MIDI file!\r\n" + why);
+    return false;
+  }
+  TGrooveImportOptions options;
+  const std::string stem = std::filesystem::path(*chosen).stem().string();
+  if (!stem.empty()) options.Name = stem;
+  auto report = std::make_shared<TGrooveImportReport>();
+  Push(new TImportMidiCommand(*this, std::move(content), options, report));
+  std::string text;
+  for (const std::string& line : report->Lines()) text += (text.empty() ? "" : "\r\n") + line;
+  if (report->PatternsAdded == 0) {
+    ShowError("Nothing to import from " + *chosen + ".\r\n" + text);
+    return false;
+  }
+  TPrompt::Current().Ask(text, TPromptIcon::Information, TPromptButtons::Ok);
   return true;
 }
 

@@ -72,6 +72,9 @@ class TMainFormLogic {
   bool ExportSongToWAV();  // with the export fields of the global Settings
   // The song as a MIDI file, split and humanized as the export settings say.
   bool ExportSongToMIDI();
+  // Adds the drum patterns of a chosen MIDI file and their sequence entries to the song, as
+  // one undoable edit, and tells what was made and left out.
+  bool ImportMidi();
   // The close question. True when the window may close. Playback is stopped before a save.
   bool CloseQuery();
 
@@ -167,4 +170,5 @@ class TMainFormLogic {
   std::string SaveDialogChoice;
   std::string ExportDialogChoice;
   std::string MidiDialogChoice;
+  std::string MidiImportChoice;
 };

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 
 std::optional<std::string> TFileDialogChooser::Choose(const TRequest& request) {
-  const bool open = request.Kind == TKind::OpenSong;
+  const bool open = request.Kind == TKind::OpenSong || request.Kind == TKind::ImportMidi;
   QFileDialog dialog(Parent, QString::fromStdString(request.Title));
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -191,7 +191,7 @@ void TRX_MainForm::CreateMenus() {
   QMenu* file = bar->addMenu("&File");
   AddActions(*file, Actions,
              {"NewSong", "OpenSong", "OpenDemoSong", "-", "SaveSong", "SaveSongAs", "-",
-              "ExportSongToWAV", "ExportSongToMIDI", "-", "Exit"});
+              "ExportSongToWAV", "ExportSongToMIDI", "-", "ImportMIDI", "-", "Exit"});
   QMenu* edit = bar->addMenu("&Edit");
   AddActions(*edit, Actions,
              {"Undo", "Redo", "-", "EditModeToggle", "-", "CutSelection", "CopySelection",
@@ -323,6 +323,7 @@ void TRX_MainForm::ConnectCommands() {
   on("SaveSongAs", [this, &logic] { RunGuarded([&] { logic.SaveSongAs(); }); });
   on("ExportSongToWAV", [this, &logic] { RunGuarded([&] { logic.ExportSongToWAV(); }); });
   on("ExportSongToMIDI", [this, &logic] { RunGuarded([&] { logic.ExportSongToMIDI(); }); });
+  on("ImportMIDI", [this, &logic] { RunGuarded([&] { logic.ImportMidi(); }); });
   on("Exit", [this] { close(); });
   on("Undo", [&logic] { logic.UndoEdit(); });
   on("Redo", [&logic] { logic.RedoEdit(); });
