@@ -24,6 +24,9 @@ ctest --preset release -L concurrency --repeat until-fail:3
 bash tests/app/smoke/run-smoke.sh build/release
 # A song made, saved, reopened and exported through the window, by mouse and keys.
 bash tests/app/walkthrough/run-walkthrough.sh build/release
+# Unsaved work against kill -9: the crash soak, then recovery through the window.
+bash tests/soak/run-recovery-soak.sh build/release 50
+bash tests/app/recovery/run-recovery.sh build/release
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

@@ -125,7 +125,8 @@ void TAutosaver::CopySlice() {
     return;
   }
   if (!Mirror.Step(Logic.Song(), SliceBudget)) {
-    SliceTimer.start(0);
+    // A timer of its own between slices, so whatever waits gets its turn before the next one.
+    SliceTimer.start(1);
     return;
   }
   FinishCopy();

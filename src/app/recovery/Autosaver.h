@@ -25,7 +25,7 @@ class TMainFormLogic;
 // a kill or a power cut loses at most the last moments of work.
 //
 // The first edit after a snapshot starts the clock: `delay` later (less a little for the write)
-// the song is copied on the user-interface thread in slices of at most SliceBudget (an edit
+// the song is copied on the user-interface thread in slices of about SliceBudget (an edit
 // between slices starts the copy over, so the copy is always one state of the song) and a
 // writer thread turns the copy into the song file's bytes and writes the snapshot atomically.
 // The snapshot goes when it is no longer needed: after a save, after "No" to the save
@@ -37,7 +37,7 @@ class TAutosaver : public QObject, public TDocumentObserver {
   static constexpr int DefaultDelayMs = 2000;
   // Kept of the delay for copying and writing, so that an edit is on the disk within it.
   static constexpr int WriteAllowanceMs = 250;
-  static constexpr std::chrono::microseconds SliceBudget{2000};
+  static constexpr std::chrono::microseconds SliceBudget{1000};
 
   // `slot` may be null: then nothing is ever written (the recovery folder could not be made).
   TAutosaver(TMainFormLogic& logic, std::unique_ptr<TRecoverySlot> slot, QObject* parent = nullptr);

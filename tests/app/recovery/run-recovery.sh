@@ -79,33 +79,54 @@ crash() {
   wait "$pid" 2>/dev/null || true
   pid=""
 }
-# hits FILE: the steps of the first track of the first pattern, as the command line reads them.
-hits() {
+# field FILE EXPR: a value of the song as `ruxbeat-cli info --json` prints it (EXPR in Python,
+# of `song`); the steps of a track's hits print as "0 4 8".
+field() {
   "$cli" info --json "$1" | python3 -c '
 import json, sys
 song = json.load(sys.stdin)
-print(" ".join(str(h["step"]) for h in song["patterns"][0]["tracks"][0]["hits"]))'
+value = eval(sys.argv[1])
+print(" ".join(str(h["step"]) for h in value) if isinstance(value, list) else value)' "$2"
 }
-wait_for_hits() {
+# The first track of the pattern added below (the demo song has 7).
+hits() { field "$1" 'song["patterns"][7]["tracks"][0]["hits"]'; }
+wait_for_field() {
   for _ in $(seq 1 100); do
-    [ -s "$1" ] && [ "$(hits "$1" 2>/dev/null)" = "$2" ] && return 0
+    [ -s "$1" ] && [ "$(field "$1" "$2" 2>/dev/null)" = "$3" ] && return 0
     sleep 0.1
   done
-  fail "$1 holds steps \"$(hits "$1" 2>/dev/null || true)\", not \"$2\""
+  fail "$1: $2 is \"$(field "$1" "$2" 2>/dev/null || true)\", not \"$3\""
 }
+wait_for_hits() { wait_for_field "$1" 'song["patterns"][7]["tracks"][0]["hits"]' "$2"; }
 
 # The grid's hit cells in a 1200 x 780 window at (0, 0): row 1, column 1 is centred at
 # (129, 466); cells are 32 pixels.
 cell() { click $((129 + 32 * ($1 - 1))) 466; }
+# popup_menu X Y: a right click at (X, Y) that opens a pop-up menu; returns once it shows.
+popup_menu() {
+  local before
+  before="$(xdotool search --onlyvisible --class ruxbeat | wc -l)"
+  xdotool mousemove --sync "$1" "$2" click 3
+  for _ in $(seq 1 100); do
+    [ "$(xdotool search --onlyvisible --class ruxbeat | wc -l)" -gt "$before" ] && return 0
+    sleep 0.1
+  done
+  fail "no pop-up menu at $1, $2"
+}
 
-# 1. A song saved with four hits, then two more that are not saved; the window is killed.
-song="$work/beat.rx"
-start
+# 1. A saved song (a copy of the demo song) gets a pattern with four hits and is saved; two
+# more hits are not saved when the window is killed.
+mkdir -p "$work/song"
+cp -r "$build/assets/demo/drumsamples" "$work/song/"
+song="$work/song/beat.rx"
+cp "$build/assets/demo/demo.rx" "$song"
+start "$song"
+# "Add pattern" from the pattern list's pop-up menu: the new pattern is current.
+popup_menu 130 363
+keys Down Return
 for column in 1 5 9 13; do cell "$column"; done
 focus_main
-keys alt+f
-keys a
-type_path "$song"
+keys ctrl+s
 wait_for_hits "$song" "0 4 8 12"
 focus_main
 cell 3
@@ -113,8 +134,8 @@ cell 7
 shot unsaved-hits
 crash
 [ "$(hits "$song")" = "0 4 8 12" ] || fail "the song file changed without a save"
-# Nothing of the snapshot lies beside the song.
-[ "$(ls "$work" | grep -c beat)" -eq 1 ] || fail "files beside the song: $(ls "$work")"
+# Nothing of the snapshot lies beside the song or among its backups.
+[ -z "$(find "$work/song" -name '*rxsnap*')" ] || fail "snapshot files beside the song"
 
 # 2. The next start offers it; Recover opens it as modified under its own name; Ctrl+S saves.
 start
@@ -132,9 +153,13 @@ quit
 [ -z "$(ls -A "$snapshots" 2>/dev/null | grep -v '\.lock$' || true)" ] ||
   fail "snapshots left after saving: $(ls "$snapshots")"
 
-# 3. A song never saved: killed, then saved from the recovery dialog with "Save as...".
+# 3. A song never saved (its name changed): killed, then saved from the recovery dialog with
+# "Save as...".
 start
-for column in 2 4; do cell "$column"; done
+click 1040 249
+keys ctrl+a
+xdotool type --delay 5 Rescued
+keys Return
 shot never-saved
 crash
 start
@@ -143,7 +168,7 @@ shot offered-never-saved
 rescued="$work/rescued.rx"
 keys alt+s
 type_path "$rescued"
-wait_for_hits "$rescued" "1 3"
+wait_for_field "$rescued" 'song["name"]' Rescued
 # The dialog closed with its last snapshot answered; the window is the new song it started on.
 wid="$(wait_for_window 'Ruxbeat - \[New Song\]' 10)" || fail "no window after the dialog"
 shot rescued
