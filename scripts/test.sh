@@ -26,6 +26,9 @@ bash tests/app/smoke/run-smoke.sh build/release
 bash tests/app/walkthrough/run-walkthrough.sh build/release
 # The Debian package of this build: validated, installed, used with the build out of reach, purged.
 bash scripts/test-package.sh build/release
+# Unsaved work against kill -9: the crash soak, then recovery through the window.
+bash tests/soak/run-recovery-soak.sh build/release 50
+bash tests/app/recovery/run-recovery.sh build/release
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

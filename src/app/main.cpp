@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "app/dialogs/MessageBoxPrompt.h"
 #include "app/logic/WindowCommandLine.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   TRX_MainForm window(songFile);
   prompt.SetParent(&window);
   window.show();
+  // Unsaved work of windows that ended without saving is offered once the window is up.
+  QTimer::singleShot(0, &window, [&window] { window.OfferRecovery(); });
   // Start-up completes either way; without sound the program then ends.
   const int status = audioReady ? QApplication::exec() : 1;
   TPrompt::SetCurrent(nullptr);

@@ -30,5 +30,6 @@ SettingsType ClampedSettings(SettingsType s) {
   s.ExportHumanizingValue =
       Row(ExportHumanizingTable, s.ExportHumanizingValue, defaults.ExportHumanizingValue);
   s.SaveNumBackups = Row(BackupsTable, s.SaveNumBackups, defaults.SaveNumBackups);
+  s.AutosaveDelay = std::clamp(s.AutosaveDelay, MinAutosaveDelay, MaxAutosaveDelay);
   return s;
 }

@@ -11,5 +11,6 @@ inline constexpr int MaxWindowExtent = 32767;
 //   export and the backup count already used in its place, so a damaged store sounds the same);
 // - Width and Height below 1 take their defaults, above MaxWindowExtent become that extent;
 // - Left and Top are kept within +-MaxWindowCoordinate (a window off every screen is brought
-//   back by PlaceOnScreens when the window is placed).
+//   back by PlaceOnScreens when the window is placed);
+// - AutosaveDelay is kept within MinAutosaveDelay..MaxAutosaveDelay seconds.
 SettingsType ClampedSettings(SettingsType s);

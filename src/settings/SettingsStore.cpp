@@ -188,6 +188,8 @@ void LoadSettings() {
   s.UseFancyGraphics = ReadRegBool("UseFancyGraphics", defaults.UseFancyGraphics);
   s.SaveNumBackups = ReadRegInteger("SaveNumBackups", defaults.SaveNumBackups);
   s.OutputDevice = ReadRegString("OutputDevice", defaults.OutputDevice);
+  s.AutosaveEnabled = ReadRegBool("AutosaveEnabled", defaults.AutosaveEnabled);
+  s.AutosaveDelay = ReadRegInteger("AutosaveDelay", defaults.AutosaveDelay);
   Settings = ClampedSettings(s);
 }
 
@@ -207,4 +209,6 @@ void SaveSettings() {
   WriteRegBool("UseFancyGraphics", s.UseFancyGraphics);
   WriteRegInteger("SaveNumBackups", s.SaveNumBackups);
   WriteRegString("OutputDevice", s.OutputDevice);
+  WriteRegBool("AutosaveEnabled", s.AutosaveEnabled);
+  WriteRegInteger("AutosaveDelay", s.AutosaveDelay);
 }

@@ -9,6 +9,10 @@ inline constexpr int FallbackWorkAreaHeight = 1080;
 inline constexpr int DefaultWindowWidth = 882;
 inline constexpr int DefaultWindowHeight = 771;
 
+// Seconds an edit may wait before it is in a recovery snapshot.
+inline constexpr int MinAutosaveDelay = 1;
+inline constexpr int MaxAutosaveDelay = 60;
+
 // Start of a window of `size` centred in an area [areaStart, areaStart + areaExtent).
 // Each half is truncated on its own (a window may sit one pixel off true centre).
 constexpr int CentredOrigin(int areaStart, int areaExtent, int size) {
@@ -35,6 +39,9 @@ struct SettingsType {
   // The audio output opened at start-up: a name or index of a device from the output list;
   // empty for the system's default.
   std::string OutputDevice;
+  // Recovery snapshots of unsaved work, taken AutosaveDelay seconds after an edit.
+  bool AutosaveEnabled = true;
+  int AutosaveDelay = 2;
 
   bool operator==(const SettingsType&) const = default;
 };

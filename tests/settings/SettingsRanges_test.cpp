@@ -29,6 +29,7 @@ TEST_F(SettingsRangesTest, StoredValuesAreBroughtIntoRangeWhenRead) {
   const auto height = [](const SettingsType& s) { return s.Height; };
   const auto left = [](const SettingsType& s) { return s.Left; };
   const auto top = [](const SettingsType& s) { return s.Top; };
+  const auto autosaveDelay = [](const SettingsType& s) { return s.AutosaveDelay; };
   const ClampCase cases[] = {
       {"ExportSamplingRate", 3, rate, 3},  // last row kept
       {"ExportSamplingRate", 4, rate, 0},  // one past the last row: the default row
@@ -51,6 +52,9 @@ TEST_F(SettingsRangesTest, StoredValuesAreBroughtIntoRangeWhenRead) {
       {"Left", INT_MIN, left, -MaxWindowCoordinate},
       {"Left", -1200, left, -1200},  // a screen left of the primary one
       {"Top", 99999, top, MaxWindowCoordinate},
+      {"AutosaveDelay", 0, autosaveDelay, MinAutosaveDelay},
+      {"AutosaveDelay", 61, autosaveDelay, MaxAutosaveDelay},
+      {"AutosaveDelay", 30, autosaveDelay, 30},
   };
   for (const ClampCase& c : cases) {
     WriteRegInteger(c.name, c.stored);
@@ -74,7 +78,9 @@ TEST(SettingsRangesPureTest, ValuesInRangeAreKept) {
                           .UpdatePatternPlayPosCursor = false,
                           .UseFancyGraphics = false,
                           .SaveNumBackups = 0,
-                          .OutputDevice = "pulse"};
+                          .OutputDevice = "pulse",
+                          .AutosaveEnabled = false,
+                          .AutosaveDelay = MaxAutosaveDelay};
   EXPECT_EQ(ClampedSettings(edge), edge);
   EXPECT_EQ(ClampedSettings(SettingsType{}), SettingsType{});
 }

@@ -29,6 +29,8 @@ TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndCreatesTheStore) {
   EXPECT_TRUE(Settings.UseFancyGraphics);
   EXPECT_EQ(BackupsTable.at(Settings.SaveNumBackups).Value, 5);
   EXPECT_EQ(Settings.OutputDevice, "");  // the system's default output
+  EXPECT_TRUE(Settings.AutosaveEnabled);
+  EXPECT_EQ(Settings.AutosaveDelay, 2);
   EXPECT_EQ(Settings, SettingsType{});
 
   EXPECT_TRUE(QFileInfo::exists(StoreFile()));
@@ -63,7 +65,9 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
                            .SaveNumBackups = 0,
-                           .OutputDevice = "HDA Intel PCH: ALC892 Analog (hw:0,0)"};
+                           .OutputDevice = "HDA Intel PCH: ALC892 Analog (hw:0,0)",
+                           .AutosaveEnabled = false,
+                           .AutosaveDelay = 17};
   Settings = saved;
   SaveSettings();
   Settings = SettingsType{};
@@ -83,7 +87,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValue) {
   for (const char* name :
        {"Left", "Top", "Width", "Height", "Maximized", "ExportSamplingRate", "ExportNumChannels",
         "ExportBitDepth", "ExportSplitByInstrument", "ExportHumanizingValue",
-        "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups", "OutputDevice"}) {
+        "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups", "OutputDevice",
+        "AutosaveEnabled", "AutosaveDelay"}) {
     EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
   }
 }

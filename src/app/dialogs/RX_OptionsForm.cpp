@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -99,6 +101,12 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
           [this](bool on) { EditedSettings.UpdatePatternPlayPosCursor = on; });
   connect(UseFancyGraphicsCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { EditedSettings.UseFancyGraphics = on; });
+  connect(AutosaveCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    EditedSettings.AutosaveEnabled = on;
+    AutosaveDelaySpin->setEnabled(on);
+  });
+  connect(AutosaveDelaySpin, &QSpinBox::valueChanged, this,
+          [this](int seconds) { EditedSettings.AutosaveDelay = seconds; });
 
   if (parent != nullptr) {
     const QWidget* main = parent->window();
@@ -167,6 +175,22 @@ void TRX_OptionsForm::BuildGeneralPage(QWidget* page, const std::vector<TOutputD
           "be deleted.");
   backupRows->addWidget(BackupsCombo);
 
+  auto* recovery = new QGroupBox(QStringLiteral("Crash recovery"), page);
+  auto* recoveryRow = new QHBoxLayout(recovery);
+  AutosaveCheckBox = new QCheckBox(QStringLiteral("Autosave for crash recovery"), recovery);
+  AutosaveCheckBox->setObjectName(QStringLiteral("AutosaveCheckBox"));
+  AutosaveDelaySpin = new QSpinBox(recovery);
+  AutosaveDelaySpin->setObjectName(QStringLiteral("AutosaveDelaySpin"));
+  AutosaveDelaySpin->setRange(MinAutosaveDelay, MaxAutosaveDelay);
+  AutosaveDelaySpin->setSuffix(QStringLiteral(" s"));
+  const std::string recoveryHint =
+      "Keeps a copy of unsaved changes, taken this long after an edit, and offers it at the "
+      "next start if the program ends without saving.";
+  SetHint(AutosaveCheckBox, recoveryHint);
+  SetHint(AutosaveDelaySpin, recoveryHint);
+  recoveryRow->addWidget(AutosaveCheckBox, 1);
+  recoveryRow->addWidget(AutosaveDelaySpin);
+
   auto* output = new QGroupBox(QStringLiteral("Audio output"), page);
   auto* outputRows = new QVBoxLayout(output);
   OutputDeviceCombo = new QComboBox(output);
@@ -188,6 +212,7 @@ void TRX_OptionsForm::BuildGeneralPage(QWidget* page, const std::vector<TOutputD
   auto* column = new QVBoxLayout(page);
   column->addWidget(performance);
   column->addWidget(backups);
+  column->addWidget(recovery);
   column->addWidget(output);
   column->addStretch(1);
 }
@@ -209,6 +234,9 @@ void TRX_OptionsForm::ShowSettings() {
       ->setChecked(true);
   UpdateCursorCheckBox->setChecked(Settings.UpdatePatternPlayPosCursor);
   UseFancyGraphicsCheckBox->setChecked(Settings.UseFancyGraphics);
+  AutosaveCheckBox->setChecked(Settings.AutosaveEnabled);
+  AutosaveDelaySpin->setValue(Settings.AutosaveDelay);
+  AutosaveDelaySpin->setEnabled(Settings.AutosaveEnabled);
 }
 
 void TRX_OptionsForm::accept() {

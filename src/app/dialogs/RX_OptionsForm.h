@@ -11,9 +11,11 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 
-// "Ruxbeat Options": the export settings, the performance switches and the number of backups.
+// "Ruxbeat Options": the export settings, the performance switches, the number of backups and
+// the autosave for crash recovery with its delay.
 // The controls edit EditedSettings, a copy of Settings taken when the dialog is made; "OK"
 // makes it the program's settings and writes every one of them to the store, "Cancel" leaves
 // Settings and the store untouched.
@@ -51,6 +53,8 @@ class TRX_OptionsForm : public TTiledDialog {
   QCheckBox* UpdateCursorCheckBox;
   QCheckBox* UseFancyGraphicsCheckBox;
   QComboBox* BackupsCombo;
+  QCheckBox* AutosaveCheckBox;
+  QSpinBox* AutosaveDelaySpin;
   QComboBox* OutputDeviceCombo;
   QPushButton* OkButton;
   QPushButton* CancelButton;

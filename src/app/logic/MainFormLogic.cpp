@@ -10,6 +10,7 @@
 
 #include "app/logic/Caption.h"
 #include "app/logic/DocumentFileNames.h"
+#include "app/logic/DocumentObserver.h"
 #include "app/logic/ExportRunner.h"
 #include "app/logic/ImportMidiCommand.h"
 #include "app/logic/MainFormView.h"
@@ -40,6 +41,9 @@ TMainFormLogic::TMainFormLogic(TMainFormView& view, TFileChooser& files, TExport
   QObject* context = EventContext.get();
   QObject::connect(&Stack, &QUndoStack::cleanChanged, context, [this] {
     if (!Quiet) UpdateCaption();
+  });
+  QObject::connect(&Stack, &QUndoStack::indexChanged, context, [this] {
+    if (!Quiet && Observer) Observer->DocumentChanged();
   });
   QObject::connect(&Stack, &QUndoStack::canUndoChanged, context, [this] {
     if (!Quiet) UpdateCommands();
@@ -112,6 +116,7 @@ void TMainFormLogic::StartUp(const std::optional<std::string>& songFile) {
   MoveStepHandler(song.PatternCount() > 0 ? 0 : -1);
   ClearUndo();
   AfterSongReplaced();
+  if (Observer) Observer->DocumentReplaced();
 }
 
 // --- Document commands ----------------------------------------------------------------------
@@ -132,6 +137,7 @@ bool TMainFormLogic::NewSong() {
   AppendPattern();
   ClearUndo();
   AfterSongReplaced();
+  if (Observer) Observer->DocumentReplaced();
   return true;
 }
 
@@ -180,6 +186,41 @@ bool TMainFormLogic::LoadSong(const std::string& fileName, bool asNew) {
   MoveStepHandler(song.PatternCount() > 0 ? 0 : -1);
   ClearUndo();
   AfterSongReplaced();
+  if (Observer) Observer->DocumentReplaced();
+  return true;
+}
+
+bool TMainFormLogic::OpenRecovered(const std::vector<std::uint8_t>& songBytes,
+                                   const std::string& songFile) {
+  if (!AskToSave("Do you want to save the changes before opening this song?")) return false;
+  TSong& song = *SongPtr;
+  song.Stop();
+  // Sample paths in the bytes count from the folder of the song's own file.
+  std::string folder;
+  if (!songFile.empty()) {
+    folder = QFileInfo(QString::fromStdString(songFile)).absolutePath().toStdString();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+  }
+  try {
+    TSongFile::TContent content = TSongFile::Parse(songBytes);
+    TSongFile::LoadSamples(content, folder);
+    TSongFile::MoveInto(std::move(content), song);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+    return false;
+  }
+  song.FileName = songFile;
+  song.Folder = folder;
+  View.CancelPendingCut();
+  Current = 0;
+  MoveStepHandler(song.PatternCount() > 0 ? 0 : -1);
+  // Unsaved work: no state of it is on the disk, so no undo step leads to a clean one.
+  Quiet = true;
+  Stack.clear();
+  Stack.resetClean();
+  Quiet = false;
+  AfterSongReplaced();
+  if (Observer) Observer->DocumentReplaced();
   return true;
 }
 
@@ -308,6 +349,7 @@ bool TMainFormLogic::AskToSave(const std::string& question) {
   if (!Modified()) return true;
   switch (TPrompt::Current().Ask(question, TPromptIcon::Warning, TPromptButtons::YesNoCancel)) {
     case TPromptAnswer::No:
+      if (Observer) Observer->ChangesDiscarded();
       return true;
     case TPromptAnswer::Yes:
       // Saving is refused while the song plays; the question's "Yes" means save now.
@@ -342,6 +384,7 @@ bool TMainFormLogic::SaveTo(const std::string& fileName) {
   }
   Stack.setClean();
   UpdateCaption();
+  if (Observer) Observer->DocumentSaved();
   return true;
 }
 
@@ -422,6 +465,7 @@ void TMainFormLogic::SongChangedOutsideUndo() {
   Stack.resetClean();
   Quiet = false;
   UpdateCaption();
+  if (Observer) Observer->DocumentChanged();
 }
 
 void TMainFormLogic::ClearUndo() {

@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/logic/CommandEnabling.h"
 #include "app/logic/FileChooser.h"
 
+class TDocumentObserver;
 class TExportRunner;
 class TMainFormView;
 class TSong;
@@ -77,6 +79,14 @@ class TMainFormLogic {
   bool ImportMidi();
   // The close question. True when the window may close. Playback is stopped before a save.
   bool CloseQuery();
+  // Replaces the song with one recovered from a snapshot: `songBytes` (a song file's bytes)
+  // belonging to `songFile` (empty: never saved). The song is modified, so the next Save
+  // writes it to its own file. Asks to save unsaved changes first. Samples load as when a
+  // file is opened. False when cancelled or when the bytes are no song (shown).
+  bool OpenRecovered(const std::vector<std::uint8_t>& songBytes, const std::string& songFile);
+
+  // Told of every change to the document (the autosaver); null for none.
+  void SetObserver(TDocumentObserver* observer) { Observer = observer; }
 
   // --- Patterns and editing ---
   // Makes `index` (clamped to the song's patterns; 0 when there are none) the current pattern
@@ -171,4 +181,5 @@ class TMainFormLogic {
   std::string ExportDialogChoice;
   std::string MidiDialogChoice;
   std::string MidiImportChoice;
+  TDocumentObserver* Observer = nullptr;
 };

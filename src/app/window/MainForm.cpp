@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/dialogs/RecoveryDialog.h"
 #include "app/grid/GridKeys.h"
 #include "app/grid/GridMouseEditing.h"
 #include "app/grid/GridStatusText.h"
@@ -37,6 +38,9 @@
 #include "app/panels/SequenceListController.h"
 #include "app/panels/SongPanel.h"
 #include "app/panels/SongSequenceList.h"
+#include "app/recovery/Autosaver.h"
+#include "app/recovery/RecoveryFolder.h"
+#include "app/recovery/RecoverySlot.h"
 #include "app/window/ActionTable.h"
 #include "app/window/DialogLaunchers.h"
 #include "app/window/EditHitController.h"
@@ -113,6 +117,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   Steps = std::make_unique<TStepForwarders>(*this, [this] { PatternStepped(); });
   TMainFormView& view = *this;
   FormLogic = std::make_unique<TMainFormLogic>(view, *Files, *Exporter);
+  Autosave =
+      std::make_unique<TAutosaver>(*FormLogic, TRecoverySlot::Create(TRecoveryFolder::Default()));
+  FormLogic->SetObserver(Autosave.get());
   SyncCommandStates();
   ConnectCommands();
   ConnectGrid();
@@ -140,6 +147,9 @@ TRX_MainForm::~TRX_MainForm() {
   SequenceControl.reset();
   PatternControl.reset();
   InstrumentsControl.reset();
+  // The last snapshot write ends before the song it copied goes.
+  FormLogic->SetObserver(nullptr);
+  Autosave.reset();
   FormLogic.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
@@ -531,6 +541,22 @@ void TRX_MainForm::PatternStepped() {
 void TRX_MainForm::ApplyOptions() {
   RefreshPatternGrid();
   FormLogic->ApplyNumBackups(Settings);
+  Autosave->Configure(Settings.AutosaveEnabled, Settings.AutosaveDelay * 1000);
+}
+
+void TRX_MainForm::OfferRecovery() {
+  TRecoverySession session(TRecoveryFolder::Scan(TRecoveryFolder::Default()));
+  if (session.Count() == 0) return;
+  TRecoveryDialog dialog(session, *Files, Song().NumBackups, this);
+  dialog.exec();
+  std::optional<TRecoverySession::TRecovered> recovered = dialog.TakeRecovered();
+  if (!recovered) return;
+  bool opened = false;
+  RunGuarded([&] {
+    opened = FormLogic->OpenRecovered(recovered->Content.Song, recovered->Content.Header.SongFile);
+  });
+  // Not opened: the snapshot stays where it is and is offered again next time.
+  if (opened) Autosave->Adopt(std::move(recovered->Slot), recovered->Content.Header);
 }
 
 // --- Layout and painting -----------------------------------------------------------------

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QUndoStack;
+class TAutosaver;
 class TEditHitController;
 class TExportRunner;
 class TFileChooser;
@@ -73,6 +74,12 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void ApplyOptions();
   // Places the three panels; runs on every change of the window's size.
   void LayoutPanels();
+
+  // At start-up: offers the unsaved work of windows that ended without saving (the recovery
+  // dialog), and opens the song the user recovers. Does nothing when there is none.
+  void OfferRecovery();
+  // Keeps the recovery snapshot of this window's unsaved work.
+  TAutosaver& Autosaver() { return *Autosave; }
 
   // What a click in an empty hit cell places (the hit template panel's values).
   THitTemplate& HitTemplate() { return Template; }
@@ -128,6 +135,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TFileChooser> Files;
   std::unique_ptr<TExportRunner> Exporter;
   std::unique_ptr<TMainFormLogic> FormLogic;
+  std::unique_ptr<TAutosaver> Autosave;
   std::unique_ptr<TStepForwarders> Steps;
   THitTemplate Template;
   TVelocityRandomizer Randomizer;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "app/dialogs/RX_OptionsForm.h"
@@ -29,7 +30,9 @@ const SettingsType Changed{.Left = -1200,
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
                            .SaveNumBackups = 1,
-                           .OutputDevice = "pulse"};
+                           .OutputDevice = "pulse",
+                           .AutosaveEnabled = false,
+                           .AutosaveDelay = 7};
 
 class OptionsFormTest : public SettingsFixture {
  protected:
@@ -78,6 +81,10 @@ TEST_F(OptionsFormTest, ListsOfferTheirTablesAndShowTheSettings) {
   EXPECT_TRUE(Find<QRadioButton>(form, "ExportPerInstrumentRadio")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>(form, "UpdateCursorCheckBox")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>(form, "UseFancyGraphicsCheckBox")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(form, "AutosaveCheckBox")->isChecked());
+  EXPECT_EQ(Find<QSpinBox>(form, "AutosaveDelaySpin")->value(), 7);
+  // The delay means nothing while autosave is off.
+  EXPECT_FALSE(Find<QSpinBox>(form, "AutosaveDelaySpin")->isEnabled());
   EXPECT_EQ(form.Edited(), Changed);
 
   const QString hint = Find<QComboBox>(form, "ExportHumanizingCombo")->toolTip();
@@ -111,6 +118,11 @@ TEST_F(OptionsFormTest, ControlsEditOnlyTheWorkingCopy) {
        [](SettingsType& s) { s.UpdatePatternPlayPosCursor = false; }},
       {"graphics", [](auto& f) { Find<QCheckBox>(f, "UseFancyGraphicsCheckBox")->click(); },
        [](SettingsType& s) { s.UseFancyGraphics = false; }},
+      {"autosave", [](auto& f) { Find<QCheckBox>(f, "AutosaveCheckBox")->click(); },
+       [](SettingsType& s) { s.AutosaveEnabled = false; }},
+      {"autosave delay",
+       [](auto& f) { QTest::keyClick(Find<QSpinBox>(f, "AutosaveDelaySpin"), Qt::Key_Up); },
+       [](SettingsType& s) { s.AutosaveDelay = 3; }},
   };
   for (const Case& c : cases) {
     Settings = SettingsType{};
