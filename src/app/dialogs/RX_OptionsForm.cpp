@@ -95,6 +95,8 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   });
   connect(ExportPerInstrumentRadio, &QRadioButton::toggled, this,
           [this](bool on) { EditedSettings.ExportSplitByInstrument = on; });
+  connect(ExportNormalizeCheckBox, &QCheckBox::toggled, this,
+          [this](bool on) { EditedSettings.ExportNormalize = on; });
   connect(UpdateCursorCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { EditedSettings.UpdatePatternPlayPosCursor = on; });
   connect(UseFancyGraphicsCheckBox, &QCheckBox::toggled, this,
@@ -136,10 +138,21 @@ void TRX_OptionsForm::BuildExportPage(QWidget* page) {
   SetHint(ExportHumanizingCombo, HumanizingHint());
   humanizingRows->addWidget(ExportHumanizingCombo);
 
+  auto* level = new QGroupBox(QStringLiteral("Level"), page);
+  auto* levelRows = new QVBoxLayout(level);
+  ExportNormalizeCheckBox = new QCheckBox(QStringLiteral("Normalize"));
+  ExportNormalizeCheckBox->setObjectName(QStringLiteral("ExportNormalizeCheckBox"));
+  SetHint(ExportNormalizeCheckBox,
+          "Scales the whole mix so that its loudest sample sits at -0.1 dBFS: nothing clips, "
+          "and a quiet song gets louder. Separate instrument files all get the gain of the "
+          "whole mix.");
+  levelRows->addWidget(ExportNormalizeCheckBox);
+
   auto* column = new QVBoxLayout(page);
   column->addWidget(format);
   column->addWidget(ExportSplitByInstrumentGroupBox);
   column->addWidget(humanizing);
+  column->addWidget(level);
   column->addStretch(1);
 }
 
@@ -207,6 +220,7 @@ void TRX_OptionsForm::ShowSettings() {
   OutputDeviceCombo->setCurrentIndex(deviceRow);
   (Settings.ExportSplitByInstrument ? ExportPerInstrumentRadio : ExportWholeSongRadio)
       ->setChecked(true);
+  ExportNormalizeCheckBox->setChecked(Settings.ExportNormalize);
   UpdateCursorCheckBox->setChecked(Settings.UpdatePatternPlayPosCursor);
   UseFancyGraphicsCheckBox->setChecked(Settings.UseFancyGraphics);
 }

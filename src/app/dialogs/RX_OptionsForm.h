@@ -48,6 +48,7 @@ class TRX_OptionsForm : public TTiledDialog {
   QRadioButton* ExportWholeSongRadio;
   QRadioButton* ExportPerInstrumentRadio;
   QComboBox* ExportHumanizingCombo;
+  QCheckBox* ExportNormalizeCheckBox;
   QCheckBox* UpdateCursorCheckBox;
   QCheckBox* UseFancyGraphicsCheckBox;
   QComboBox* BackupsCombo;
