@@ -6,6 +6,7 @@
 
 #include "app/dialogs/MessageBoxPrompt.h"
 #include "app/window/MainForm.h"
+#include "app/window/QuitOnSignals.h"
 #include "app/window/WindowLook.h"
 #include "audio/AudioStartup.h"
 
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Ruxbeat");
   // Message boxes shown before the window exists look like the rest of the program.
   QApplication::setFont(WindowFont());
+
+  // Told to quit by the system, the window closes as it would for the user, asking nothing;
+  // a capture file the output writes from the next line on is completed.
+  TQuitOnSignals quitOnSignals;
 
   // Questions and messages as message boxes, from the first one on.
   TMessageBoxPrompt prompt;
@@ -31,6 +36,7 @@ int main(int argc, char** argv) {
   TRX_MainForm window(songFile);
   prompt.SetParent(&window);
   window.show();
+  quitOnSignals.Watch(window);
   // Start-up completes either way; without sound the program then ends.
   const int status = audioReady ? QApplication::exec() : 1;
   TPrompt::SetCurrent(nullptr);
