@@ -2,37 +2,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// The extremes of `frames` frames of N interleaved channels, with two frames per round so the
-// compiler keeps independent maxima and minima in vector registers.
-template <int N>
-void Extremes(const float* data, TFrame frames, float* high, float* low) {
-  float hi[2 * N], lo[2 * N];
-  for (int i = 0; i < 2 * N; ++i) {
-    hi[i] = high[i % N];
-    lo[i] = low[i % N];
+// The extremes of `values` interleaved samples in eight lanes: lane k sees the samples at
+// k, k + 8, ... With one or two channels a lane holds one channel only. The lanes are kept in
+// vector registers where the compiler offers vector types; elsewhere in plain arrays, which
+// it vectorizes less well (a block then costs about three times as much).
+constexpr int Lanes = 8;
+
+#if defined(__GNUC__)
+void Extremes(const float* data, TFrame values, float* high, float* low) {
+  typedef float TVector __attribute__((vector_size(16)));
+  TVector high0, high1, low0, low1;
+  std::memcpy(&high0, high, sizeof high0);
+  std::memcpy(&high1, high + 4, sizeof high1);
+  std::memcpy(&low0, low, sizeof low0);
+  std::memcpy(&low1, low + 4, sizeof low1);
+  for (TFrame i = 0; i + Lanes <= values; i += Lanes) {
+    TVector a, b;
+    std::memcpy(&a, data + i, sizeof a);
+    std::memcpy(&b, data + i + 4, sizeof b);
+    high0 = high0 < a ? a : high0;
+    high1 = high1 < b ? b : high1;
+    low0 = a < low0 ? a : low0;
+    low1 = b < low1 ? b : low1;
   }
-  TFrame f = 0;
-  for (; f + 2 <= frames; f += 2) {
-    for (int i = 0; i < 2 * N; ++i) {
-      const float v = data[f * N + i];
-      hi[i] = v > hi[i] ? v : hi[i];
-      lo[i] = v < lo[i] ? v : lo[i];
+  std::memcpy(high, &high0, sizeof high0);
+  std::memcpy(high + 4, &high1, sizeof high1);
+  std::memcpy(low, &low0, sizeof low0);
+  std::memcpy(low + 4, &low1, sizeof low1);
+}
+#else
+void Extremes(const float* data, TFrame values, float* high, float* low) {
+  for (TFrame i = 0; i + Lanes <= values; i += Lanes) {
+    for (int k = 0; k < Lanes; ++k) {
+      const float v = data[i + k];
+      high[k] = high[k] < v ? v : high[k];
+      low[k] = v < low[k] ? v : low[k];
     }
-  }
-  for (; f < frames; ++f)
-    for (int c = 0; c < N; ++c) {
-      hi[c] = std::max(hi[c], data[f * N + c]);
-      lo[c] = std::min(lo[c], data[f * N + c]);
-    }
-  for (int c = 0; c < N; ++c) {
-    high[c] = std::max(hi[c], hi[N + c]);
-    low[c] = std::min(lo[c], lo[N + c]);
   }
 }
+#endif
 
 }  // namespace
 
@@ -53,37 +66,39 @@ TPeakMeter::TPeakMeter(int channels, TSampleFormat format)
 void TPeakMeter::Add(const float* data, TFrame frames) {
   if (!data || frames <= 0) return;
   const int channels = Channels();
-  float high[2] = {0.0f, 0.0f};
-  float low[2] = {0.0f, 0.0f};
-  float blockHigh = -std::numeric_limits<float>::infinity();
-  float blockLow = std::numeric_limits<float>::infinity();
-  if (channels <= 2) {
-    for (int c = 0; c < channels; ++c) high[c] = low[c] = data[c];
-    if (channels == 2)
-      Extremes<2>(data, frames, high, low);
-    else
-      Extremes<1>(data, frames, high, low);
-    for (int c = 0; c < channels; ++c) {
-      Highest[c] = std::max(Highest[c], high[c]);
-      Lowest[c] = std::min(Lowest[c], low[c]);
-      blockHigh = std::max(blockHigh, high[c]);
-      blockLow = std::min(blockLow, low[c]);
+  const TFrame values = frames * channels;
+  float blockHigh = data[0];
+  float blockLow = data[0];
+  TFrame scalarFrom = 0;
+  if (Lanes % channels == 0) {
+    float high[Lanes], low[Lanes];
+    for (int k = 0; k < Lanes; ++k) high[k] = low[k] = data[k % channels];
+    Extremes(data, values, high, low);
+    for (int k = 0; k < Lanes; ++k) {
+      Highest[k % channels] = std::max(Highest[k % channels], high[k]);
+      Lowest[k % channels] = std::min(Lowest[k % channels], low[k]);
+      blockHigh = std::max(blockHigh, high[k]);
+      blockLow = std::min(blockLow, low[k]);
     }
-  } else {
-    for (TFrame f = 0; f < frames; ++f)
-      for (int c = 0; c < channels; ++c) {
-        const float v = data[f * channels + c];
-        Highest[c] = std::max(Highest[c], v);
-        Lowest[c] = std::min(Lowest[c], v);
-        blockHigh = std::max(blockHigh, v);
-        blockLow = std::min(blockLow, v);
-      }
+    scalarFrom = values - values % Lanes;
+  }
+  // The rest, and channel counts that do not divide the lanes.
+  for (TFrame i = scalarFrom; i < values; ++i) {
+    const int c = static_cast<int>(i % channels);
+    Highest[c] = std::max(Highest[c], data[i]);
+    Lowest[c] = std::min(Lowest[c], data[i]);
+    blockHigh = std::max(blockHigh, data[i]);
+    blockLow = std::min(blockLow, data[i]);
   }
   // Blocks within the limits, nearly all of them, are not counted one by one.
   if (blockHigh < ClipAbove && blockLow >= ClipBelow) return;
-  const TFrame values = frames * channels;
-  for (TFrame i = 0; i < values; ++i)
-    ClippedSamples += (data[i] >= ClipAbove) | (data[i] < ClipBelow);
+  int counts[Lanes] = {};
+  TFrame i = 0;
+  for (; i + Lanes <= values; i += Lanes)
+    for (int k = 0; k < Lanes; ++k)
+      counts[k] += (data[i + k] >= ClipAbove) | (data[i + k] < ClipBelow);
+  for (int k = 0; k < Lanes; ++k) ClippedSamples += counts[k];
+  for (; i < values; ++i) ClippedSamples += (data[i] >= ClipAbove) | (data[i] < ClipBelow);
 }
 
 float TPeakMeter::Peak(int channel) const {
