@@ -138,21 +138,19 @@ void TRX_OptionsForm::BuildExportPage(QWidget* page) {
   SetHint(ExportHumanizingCombo, HumanizingHint());
   humanizingRows->addWidget(ExportHumanizingCombo);
 
-  auto* level = new QGroupBox(QStringLiteral("Level"), page);
-  auto* levelRows = new QVBoxLayout(level);
+  // Under the format it sets the level of: a row of its own, where a group would not fit.
   ExportNormalizeCheckBox = new QCheckBox(QStringLiteral("Normalize"));
   ExportNormalizeCheckBox->setObjectName(QStringLiteral("ExportNormalizeCheckBox"));
   SetHint(ExportNormalizeCheckBox,
           "Scales the whole mix so that its loudest sample sits at -0.1 dBFS: nothing clips, "
           "and a quiet song gets louder. Separate instrument files all get the gain of the "
           "whole mix.");
-  levelRows->addWidget(ExportNormalizeCheckBox);
+  formatRows->addRow(QString(), ExportNormalizeCheckBox);
 
   auto* column = new QVBoxLayout(page);
   column->addWidget(format);
   column->addWidget(ExportSplitByInstrumentGroupBox);
   column->addWidget(humanizing);
-  column->addWidget(level);
   column->addStretch(1);
 }
 
