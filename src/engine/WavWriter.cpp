@@ -178,15 +178,7 @@ bool TWavWriter::Open(int descriptor, const std::string& name, int rate, int cha
   ChannelCount = channels;
   Written = 0;
   WriteFailed = false;
-  // The sizes are filled in by Close(); until then the header claims no sound.
-  unsigned char header[FloatHeaderBytes];
-  BuildHeader(header, format, rate, channels, 0);
-  if (!WriteAll(*Io, header, HeaderBytes(format))) {
-    FailSystem("Cannot create file");
-    ::close(Io->Descriptor);
-    Io.reset();
-    return false;
-  }
+  HeaderWritten = false;
   File = Io.get();
   return true;
 }
@@ -203,6 +195,17 @@ bool TWavWriter::Write(const float* data, TFrame frames) {
     WriteFailed = true;
     return Fail(TAudioError::Create,
                 "Cannot write file " + Path + ": a WAV file holds at most 4 GB");
+  }
+  // The header goes with the first block, as a placeholder that claims no sound until Close()
+  // fills in the sizes; a full disk shows as a failed write, as it would a block later.
+  if (!HeaderWritten) {
+    unsigned char header[FloatHeaderBytes];
+    BuildHeader(header, SampleFormat, Rate, ChannelCount, 0);
+    if (!WriteAll(*Io, header, HeaderBytes(SampleFormat))) {
+      WriteFailed = true;
+      return FailSystem("Cannot write file");
+    }
+    HeaderWritten = true;
   }
   bool wrote;
   if (SampleFormat == TSampleFormat::Int16) {

@@ -60,6 +60,7 @@ class TWavWriter {
   int ChannelCount = 0;
   TFrame Written = 0;
   bool WriteFailed = false;
+  bool HeaderWritten = false;
   TAudioError LastError = TAudioError::Ok;
   std::string LastErrorText;
   int LastSystemError = 0;
