@@ -2,7 +2,9 @@
 // steps with a triplet per track and bar (72,000 hits, about 70 sounds at once), rendered at
 // 44.1 kHz 16-bit stereo and at 96 kHz float stereo; and the same length with a 9-tuplet on every
 // step of every track (691,200 hits, 9.6 times as many). Each export runs in a child process of its
-// own, so the peak memory it reports (ru_maxrss) is that export's alone.
+// own, so the peak memory it reports (ru_maxrss) is that export's alone. Normalizing (the last
+// argument) mixes the song once more to find its peak; its goal is at most twice the time of the
+// same export without it, and the same memory.
 //
 // Reported: wall time, realtime_factor (seconds of song per second of wall time; the goal is at
 // least 1000 for 44.1 kHz 16-bit on one core), peak_rss_MB (the goal is under 100 MB, and no
@@ -85,6 +87,7 @@ void BM_ExportTenMinutes(benchmark::State& state) {
   const int rateRow = static_cast<int>(state.range(0));
   const int bitsRow = static_cast<int>(state.range(1));
   const bool tupletsEverywhere = state.range(2) != 0;
+  const bool normalize = state.range(3) != 0;
   const std::string out = (std::filesystem::temp_directory_path() /
                            ("ruxbeat-export-bench-" + std::to_string(::getpid()) + ".wav"))
                               .string();
@@ -100,6 +103,7 @@ void BM_ExportTenMinutes(benchmark::State& state) {
             child.Hits = BuildSong(song, tupletsEverywhere);
             TQuietLog log;
             TWavExporter exporter(song, log);
+            exporter.SetNormalize(normalize);
             const auto start = std::chrono::steady_clock::now();
             child.Result = exporter.ExportToWAV(out, rateRow, 1, bitsRow, false, 0);
             child.Seconds =
@@ -122,13 +126,15 @@ void BM_ExportTenMinutes(benchmark::State& state) {
 }
 
 // Arguments: sampling-rate row (0 = 44100 Hz, 3 = 96000 Hz), bit-depth row (0 = 16-bit,
-// 1 = float), and 1 for the song with a 9-tuplet on every step.
+// 1 = float), 1 for the song with a 9-tuplet on every step, and 1 to normalize.
 BENCHMARK(BM_ExportTenMinutes)
-    ->ArgNames({"rate_row", "bits_row", "tuplets_everywhere"})
-    ->Args({0, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({0, 0, 1})
-    ->Args({3, 1, 1})
+    ->ArgNames({"rate_row", "bits_row", "tuplets_everywhere", "normalize"})
+    ->Args({0, 0, 0, 0})
+    ->Args({0, 0, 0, 1})
+    ->Args({3, 1, 0, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({0, 0, 1, 0})
+    ->Args({3, 1, 1, 0})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

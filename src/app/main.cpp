@@ -11,6 +11,7 @@
 #include "app/logic/WindowCommandLine.h"
 #include "app/window/ApplicationIcon.h"
 #include "app/window/MainForm.h"
+#include "app/window/QuitOnSignals.h"
 #include "app/window/WindowLook.h"
 #include "audio/AudioStartup.h"
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   // Message boxes shown before the window exists look like the rest of the program.
   QApplication::setFont(WindowFont());
 
+  // Told to quit by the system, the window closes as it would for the user, asking nothing;
+  // a capture file the output writes from the next line on is completed.
+  TQuitOnSignals quitOnSignals;
+
   // Questions and messages as message boxes, from the first one on.
   TMessageBoxPrompt prompt;
   TPrompt::SetCurrent(&prompt);
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
   TRX_MainForm window(songFile);
   prompt.SetParent(&window);
   window.show();
+  quitOnSignals.Watch(window);
   // Unsaved work of windows that ended without saving is offered once the window is up.
   QTimer::singleShot(0, &window, [&window] { window.OfferRecovery(); });
   // Start-up completes either way; without sound the program then ends.

@@ -134,6 +134,7 @@ struct TRenderArgs {
   std::string OutFile;
   std::optional<int> RateRow, ChannelsRow, BitsRow, HumanizingRow;
   bool Split = false;
+  bool Normalize = false;
   bool Force = false;
   std::optional<int> Pattern;  // one pattern instead of the song
   int Repeats = 1;
@@ -150,6 +151,7 @@ std::optional<TRenderArgs> Parse(const TCliInvocation& args, int& status) {
     return std::nullopt;
   }
   result.Split = args.IsSet("split");
+  result.Normalize = args.IsSet("normalize");
   result.Force = args.IsSet("force");
   if (!ParsePatternChoice(args, result.Pattern, result.Repeats, status)) return std::nullopt;
   struct TChoice {
@@ -221,11 +223,14 @@ int Render(const TCliInvocation& invocation) {
   const int bits = args->BitsRow.value_or(Settings.ExportBitDepth);
   const int humanizing = args->HumanizingRow.value_or(Settings.ExportHumanizingValue);
   const bool split = args->Split || Settings.ExportSplitByInstrument;
+  const bool normalize = args->Normalize || Settings.ExportNormalize;
 
   TTerminalLog log(::isatty(STDERR_FILENO) != 0);
   TOverwritePrompt prompt(args->Force, ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0,
                           [&log] { log.ClearProgress(); });
   TWavExporter exporter(song, log);
+  exporter.SetNormalize(normalize);
+  exporter.SetClipAdvice("try --normalize or lower the instrument volumes");
   exporter.SetProgress(
       [&log](TWavExporter::TStage, double fraction) { log.ShowProgress(fraction); });
   if (args->Pattern) {
@@ -252,7 +257,8 @@ int Render(const TCliInvocation& invocation) {
 const TCliRegistration Registration({
     "render",
     "render SONG.rx -o OUT.wav [--rate 44100|48000|88200|96000] [--channels 1|2] "
-    "[--bits 16|32] [--split] [--humanize 0..4] [--pattern N [--repeats K]] [--force]",
+    "[--bits 16|32] [--split] [--normalize] [--humanize 0..4] [--pattern N [--repeats K]] "
+    "[--force]",
     "Exports a song to WAV, with the stored export settings by default.",
     {
         {{"o", "output"}, "The WAV file to write (required).", "OUT.wav"},
@@ -260,6 +266,9 @@ const TCliRegistration Registration({
         {"channels", "1 for mono, 2 for stereo.", "N"},
         {"bits", "16 for integer samples, 32 for float.", "N"},
         {"split", "Writes one file per instrument."},
+        {"normalize",
+         "Scales the mix so that its peak sits at -0.1 dBFS (split files all get the gain of the "
+         "whole mix)."},
         {"humanize", "How much to humanize the timing, 0 (not at all) to 4.", "LEVEL"},
         PatternOption(),
         RepeatsOption(),

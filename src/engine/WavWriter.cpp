@@ -1,12 +1,13 @@
 #include "engine/WavWriter.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 // The open file and the errno of the first call on it that failed.
@@ -16,68 +17,89 @@ struct TWavFileIo {
 };
 
 namespace {
-SNDFILE* Handle(void* file) {
-  return static_cast<SNDFILE*>(file);
-}
 
-TWavFileIo& IoOf(void* user) {
-  return *static_cast<TWavFileIo*>(user);
-}
-
-sf_count_t Failed(TWavFileIo& io) {
-  if (io.Error == 0) io.Error = errno;
-  return -1;
-}
-
-sf_count_t FileLength(void* user) {
-  TWavFileIo& io = IoOf(user);
-  struct stat info {};
-  if (::fstat(io.Descriptor, &info) != 0) return Failed(io);
-  return info.st_size;
-}
-
-sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-  TWavFileIo& io = IoOf(user);
-  const off_t position = ::lseek(io.Descriptor, offset, whence);
-  return position < 0 ? Failed(io) : position;
-}
-
-sf_count_t Tell(void* user) {
-  return Seek(0, SEEK_CUR, user);
-}
-
-sf_count_t Read(void* data, sf_count_t count, void* user) {
-  TWavFileIo& io = IoOf(user);
-  sf_count_t done = 0;
+// Writes all of `data` at the file's position, or at `offset` when it is not negative; false
+// (with the reason kept in `io`) when the system refuses part of it.
+bool WriteAll(TWavFileIo& io, const void* data, std::size_t count, off_t offset = -1) {
+  std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(io.Descriptor, static_cast<char*>(data) + done,
-                               static_cast<std::size_t>(count - done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return done > 0 ? done : Failed(io);
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
-sf_count_t WriteBytes(const void* data, sf_count_t count, void* user) {
-  TWavFileIo& io = IoOf(user);
-  sf_count_t done = 0;
-  while (done < count) {
-    const ssize_t put = ::write(io.Descriptor, static_cast<const char*>(data) + done,
-                                static_cast<std::size_t>(count - done));
+    const char* from = static_cast<const char*>(data) + done;
+    const ssize_t put =
+        offset < 0 ? ::write(io.Descriptor, from, count - done)
+                   : ::pwrite(io.Descriptor, from, count - done, offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
-      Failed(io);
-      break;
+      if (io.Error == 0) io.Error = errno;
+      return false;
     }
-    done += put;
+    done += static_cast<std::size_t>(put);
   }
-  return done;
+  return true;
 }
 
-SF_VIRTUAL_IO VirtualIo = {FileLength, Seek, Read, WriteBytes, Tell};
+// Little-endian fields of the header.
+void Put16(unsigned char* at, std::uint32_t value) {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+}
+void Put32(unsigned char* at, std::uint32_t value) {
+  Put16(at, value);
+  Put16(at + 2, value >> 16);
+}
+
+// The header: RIFF, "fmt ", for float a "fact" chunk, then the "data" chunk's header. A
+// non-integer format carries the 18-byte form of "fmt " (with its cbSize of 0) and a "fact"
+// chunk with the frame count, as readers expect of it.
+constexpr std::size_t PcmHeaderBytes = 44;
+constexpr std::size_t FloatHeaderBytes = 58;
+
+std::size_t HeaderBytes(TSampleFormat format) {
+  return format == TSampleFormat::Int16 ? PcmHeaderBytes : FloatHeaderBytes;
+}
+
+void BuildHeader(unsigned char* header, TSampleFormat format, int rate, int channels,
+                 std::uint64_t frames) {
+  const bool isFloat = format != TSampleFormat::Int16;
+  const std::uint32_t bytesPerSample = isFloat ? 4 : 2;
+  const std::uint32_t blockAlign = bytesPerSample * static_cast<std::uint32_t>(channels);
+  const auto dataBytes = static_cast<std::uint32_t>(frames * blockAlign);
+  const std::size_t headerBytes = HeaderBytes(format);
+  unsigned char* at = header;
+  std::memcpy(at, "RIFF", 4);
+  Put32(at + 4, static_cast<std::uint32_t>(headerBytes - 8) + dataBytes);
+  std::memcpy(at + 8, "WAVE", 4);
+  at += 12;
+  std::memcpy(at, "fmt ", 4);
+  Put32(at + 4, isFloat ? 18 : 16);
+  Put16(at + 8, isFloat ? 3 : 1);  // WAVE_FORMAT_IEEE_FLOAT, WAVE_FORMAT_PCM
+  Put16(at + 10, static_cast<std::uint32_t>(channels));
+  Put32(at + 12, static_cast<std::uint32_t>(rate));
+  Put32(at + 16, static_cast<std::uint32_t>(rate) * blockAlign);
+  Put16(at + 20, blockAlign);
+  Put16(at + 22, bytesPerSample * 8);
+  at += 24;
+  if (isFloat) {
+    Put16(at, 0);  // cbSize: no extension
+    at += 2;
+    std::memcpy(at, "fact", 4);
+    Put32(at + 4, 4);
+    Put32(at + 8, static_cast<std::uint32_t>(frames));
+    at += 12;
+  }
+  std::memcpy(at, "data", 4);
+  Put32(at + 4, dataBytes);
+}
+
+template <class T>
+void ToLittleEndian(T* values, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t i = 0; i < count; ++i) {
+      unsigned char* bytes = reinterpret_cast<unsigned char*>(values + i);
+      std::reverse(bytes, bytes + sizeof(T));
+    }
+  }
+}
 
 // Float to 16-bit: scale by 32768, round to the nearest value (halves to even), clip to
 // -32768..32767, in a loop the compiler vectorizes. libsndfile's own conversion took a fifth of
@@ -151,69 +173,72 @@ bool TWavWriter::Open(int descriptor, const std::string& name, int rate, int cha
     Close();
     return Fail(TAudioError::Format, FormatText(rate, channels));
   }
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format =
-      SF_FORMAT_WAV | (format == TSampleFormat::Int16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
-  SNDFILE* file = sf_open_virtual(&VirtualIo, SFM_WRITE, &info, Io.get());
-  if (!file) {
-    const bool system = Io->Error != 0;
-    const std::string reason = sf_strerror(nullptr);
-    ::close(Io->Descriptor);
-    if (system) {
-      FailSystem("Cannot create file");
-    } else {
-      Fail(TAudioError::Create, "Cannot create file " + Path + ": " + reason);
-    }
-    Io.reset();
-    return false;
-  }
-  // Without this, libsndfile converts 1.5 to a large negative 16-bit value.
-  if (format == TSampleFormat::Int16) sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  File = file;
   SampleFormat = format;
   Rate = rate;
   ChannelCount = channels;
   Written = 0;
   WriteFailed = false;
+  HeaderWritten = false;
+  File = Io.get();
   return true;
 }
 
 bool TWavWriter::Write(const float* data, TFrame frames) {
   if (!File) return Fail(TAudioError::Init, "No file is open");
+  if (WriteFailed) return false;
   if (frames <= 0) return frames == 0;
-  sf_count_t done;
+  const std::size_t count = static_cast<std::size_t>(frames) * ChannelCount;
+  const std::size_t bytesPerFrame =
+      static_cast<std::size_t>(ChannelCount) * BytesPerSample(SampleFormat);
+  if (HeaderBytes(SampleFormat) + static_cast<std::uint64_t>(Written + frames) * bytesPerFrame >
+      0xFFFFFFFFULL) {
+    WriteFailed = true;
+    return Fail(TAudioError::Create,
+                "Cannot write file " + Path + ": a WAV file holds at most 4 GB");
+  }
+  // The header goes with the first block, as a placeholder that claims no sound until Close()
+  // fills in the sizes; a full disk shows as a failed write, as it would a block later.
+  if (!HeaderWritten) {
+    unsigned char header[FloatHeaderBytes];
+    BuildHeader(header, SampleFormat, Rate, ChannelCount, 0);
+    if (!WriteAll(*Io, header, HeaderBytes(SampleFormat))) {
+      WriteFailed = true;
+      return FailSystem("Cannot write file");
+    }
+    HeaderWritten = true;
+  }
+  bool wrote;
   if (SampleFormat == TSampleFormat::Int16) {
-    const std::size_t count = static_cast<std::size_t>(frames) * ChannelCount;
     if (Shorts.size() < count) Shorts.resize(count);
     ToShorts(data, Shorts.data(), count);
-    done = sf_writef_short(Handle(File), Shorts.data(), frames);
+    ToLittleEndian(Shorts.data(), count);
+    wrote = WriteAll(*Io, Shorts.data(), count * sizeof(short));
+  } else if constexpr (std::endian::native == std::endian::little) {
+    wrote = WriteAll(*Io, data, count * sizeof(float));
   } else {
-    done = sf_writef_float(Handle(File), data, frames);
+    Floats.assign(data, data + count);
+    ToLittleEndian(Floats.data(), count);
+    wrote = WriteAll(*Io, Floats.data(), count * sizeof(float));
   }
-  Written += done;
-  if (done != frames) {
+  if (!wrote) {
+    // Part of the block may be in the file; the header counts only whole blocks.
     WriteFailed = true;
-    if (Io->Error != 0) return FailSystem("Cannot write file");
-    return Fail(TAudioError::Create,
-                "Cannot write file " + Path + ": " + sf_strerror(Handle(File)));
+    return FailSystem("Cannot write file");
   }
+  Written += frames;
   return true;
 }
 
 bool TWavWriter::Close() {
   if (!Io) return !WriteFailed;
   if (File) {
-    // sf_close writes the final chunk sizes; a full disk shows up here as well.
-    const int error = sf_close(Handle(File));
     File = nullptr;
-    if ((error != 0 || Io->Error != 0) && !WriteFailed) {
+    // The sizes of the sound written; a full disk shows up here as well.
+    unsigned char header[FloatHeaderBytes];
+    BuildHeader(header, SampleFormat, Rate, ChannelCount, static_cast<std::uint64_t>(Written));
+    if (!WriteAll(*Io, header, HeaderBytes(SampleFormat), 0) && !WriteFailed) {
       WriteFailed = true;
-      if (Io->Error != 0)
-        FailSystem("Cannot complete file");
-      else
-        Fail(TAudioError::Create, "Cannot complete file " + Path + ": " + sf_error_number(error));
+      FailSystem("Cannot complete file");
     }
     // The data reaches the disk before anyone renames or reads the file as complete; a full
     // disk or a lost network folder may only say so now.

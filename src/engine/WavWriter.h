@@ -10,8 +10,9 @@ struct TWavFileIo;
 
 // Writes interleaved float frames to a WAV file, stored as 16-bit PCM or 32-bit float. In
 // 16-bit files values beyond +-1.0 clip to the largest sample instead of wrapping around;
-// float files keep them. The file is complete, and flushed to the disk, once Close() (or the
-// destructor) has run.
+// float files keep them. Float files carry the standard header of a non-integer format (an
+// 18-byte "fmt " chunk and a "fact" chunk), which every reader takes without a warning. The file is
+// complete, and flushed to the disk, once Close() (or the destructor) has run.
 //
 // Every failure keeps the system's reason (SystemError(), "No space left on device"), so that
 // callers can say why a file could not be written.
@@ -48,17 +49,18 @@ class TWavWriter {
 
   bool OpenIo(int rate, int channels, TSampleFormat format);
 
-  void* File = nullptr;  // the SNDFILE handle
-  // The file, as libsndfile reaches it: through our own calls, which keep the reason of a
-  // failure.
+  // The open file (null once closed) and the reason of its first failed call.
+  TWavFileIo* File = nullptr;
   std::unique_ptr<TWavFileIo> Io;
   std::string Path;
   TSampleFormat SampleFormat = TSampleFormat::Float32;
   std::vector<short> Shorts;  // 16-bit conversion of one block, reused
+  std::vector<float> Floats;  // byte-swapped block on big-endian hosts
   int Rate = 0;
   int ChannelCount = 0;
   TFrame Written = 0;
   bool WriteFailed = false;
+  bool HeaderWritten = false;
   TAudioError LastError = TAudioError::Ok;
   std::string LastErrorText;
   int LastSystemError = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "audio/Prompt.h"
 #include "audio/Random.h"
 #include "engine/OfflineMixer.h"
+#include "engine/PeakMeter.h"
 #include "engine/SampleCache.h"
 #include "engine/SampleData.h"
 #include "engine/WavWriter.h"
@@ -38,6 +40,23 @@ std::string DecimalText(float value) {
   std::ostringstream out;
   out << value;
   return out.str();
+}
+
+// Decibels with one decimal and their sign: "-3.7", "+2.0", "-inf".
+std::string DecibelText(double db) {
+  if (!std::isfinite(db)) return db < 0 ? "-inf" : "+inf";
+  if (std::fabs(db) < 0.05) return "0.0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.1f", db);
+  return text;
+}
+
+// 7690 as "7,690".
+std::string CountText(std::int64_t count) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
 }
 
 // Clears the song's busy flag however the run ends.
@@ -77,6 +96,12 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   FileName = FullPath(fileName);
   Cache = std::make_unique<TSampleCache>(Rate, Channels);
   Resolved.clear();
+  FileLevels.clear();
+  OutputGain = 1.0f;
+  SplitFiles = splitByInstrument;
+  // Every walk of every file replays the same random choices (sample slots, humanizing): what
+  // the first walk checked is what is written, and split files add up to the whole mix.
+  Seed = static_cast<std::uint64_t>(RandomDouble() * 0x1p53);
 
   Log.Open();
   Log.AddLine("Starting export to WAV file at " + Text(ExportSamplingRateTable[samplingRate].Text) +
@@ -93,15 +118,26 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   }
   Log.AddLine("Song total playtime: " +
               FormatPlaytime(SinglePattern < 0 ? Song.TotalPlaytime() : playtime));
+  SongSeconds = 0.0;
+  for (int e = 0; e < EntryCount(); ++e) {
+    const SequenceEntry entry = Entry(e);
+    if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
+    const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
+    SongSeconds += static_cast<double>(std::max(0, entry.Repeats)) * pattern.StepCount() *
+                   (pattern.StepDuration() / 1000.0);
+  }
 
   if (!splitByInstrument) {
     RenderFile(-1);
   } else {
+    // Every file gets the gain of the whole mix, so the files still add up to it.
+    if (Normalize) OutputGain = NormalizingGain();
     for (int i = 0; i < Song.InstrumentCount(); ++i) RenderFile(i);
   }
 
   Log.AddLine("Export to WAV file ");
   Log.AppendToLast(Result == 0 ? "successful!" : "failed!");
+  ReportLevels();
   Cache.reset();
   Resolved.clear();
   Log.Close();
@@ -124,19 +160,7 @@ void TWavExporter::RenderFile(int instrumentFilter) {
       Filter < 0 ? "" : " for instrument " + Song.Instruments[Filter]->Name;
   Log.AddLine("Mixing channels" + forInstrument + "...");
 
-  SongSeconds = 0.0;
-  for (int e = 0; e < EntryCount(); ++e) {
-    const SequenceEntry entry = Entry(e);
-    if (entry.PatternIndex < 0 || entry.PatternIndex >= Song.PatternCount()) continue;
-    const TDrumPattern& pattern = *Song.Patterns[entry.PatternIndex];
-    SongSeconds += static_cast<double>(std::max(0, entry.Repeats)) * pattern.StepCount() *
-                   (pattern.StepDuration() / 1000.0);
-  }
-
-  // Both walks make the same random choices (sample slots, humanizing), so what the first one
-  // found is what the second one places.
-  const auto seed = static_cast<std::uint64_t>(RandomDouble() * 0x1p53);
-  RandomSeed(seed);
+  RandomSeed(Seed);
   Placing = false;
   Added = 0;
   EndFrame = 0;
@@ -172,12 +196,26 @@ void TWavExporter::RenderFile(int instrumentFilter) {
       return;
     }
   }
-  RandomSeed(seed);
+  ProgressBase = 0.0;
+  ProgressScale = 1.0;
+  if (Normalize && Filter < 0) {
+    ProgressScale = 0.5;
+    OutputGain = NormalizingGain();
+    ProgressBase = 0.5;
+  }
+  RandomSeed(Seed);
   std::string reason;
   Encode(target.Path, reason);
+  ProgressBase = 0.0;
+  ProgressScale = 1.0;
   if (Result == 0) {
     Log.AppendToLast("OK");
     ++WrittenFiles;
+    TFileLevels levels;
+    levels.FileName = fs::path(name).filename().string();
+    for (int c = 0; c < Meter->Channels(); ++c) levels.Peaks.push_back(Meter->Peak(c));
+    levels.Clipped = Meter->Clipped();
+    FileLevels.push_back(std::move(levels));
   } else {
     Log.AppendToLast(reason.empty() ? "failed!" : "failed! (" + reason + ")");
   }
@@ -204,15 +242,7 @@ void TWavExporter::Encode(const std::string& fileName, std::string& reason) {
     Result = -1;
     return;
   }
-  Mixer = std::make_unique<TOfflineMixer>(Rate, Channels, Format);
-  Buffer.assign(static_cast<std::size_t>(BlockBytes / BytesPerSample(Format)), 0.0f);
-  Buffered = 0;
-  WriteFailed = false;
-  Placing = true;
-  WalkSequence();
-  RenderUpTo(std::numeric_limits<TFrame>::max());
-  WriteBuffer();
-  Placing = false;
+  Mix();
 
   bool written = !WriteFailed;
   written = Writer->Close() && written;
@@ -228,6 +258,66 @@ void TWavExporter::Encode(const std::string& fileName, std::string& reason) {
   if (!written) Result = -1;
 }
 
+void TWavExporter::Mix() {
+  Mixer = std::make_unique<TOfflineMixer>(Rate, Channels, Format);
+  Meter = std::make_unique<TPeakMeter>(Channels, Format);
+  Buffer.assign(static_cast<std::size_t>(BlockBytes / BytesPerSample(Format)), 0.0f);
+  Buffered = 0;
+  WriteFailed = false;
+  Placing = true;
+  WalkSequence();
+  RenderUpTo(std::numeric_limits<TFrame>::max());
+  WriteBuffer();
+  Placing = false;
+}
+
+// The whole mix is mixed as it will be written, without a file, for its peak. The mixes are
+// the same block by block, so the peak found is the peak written, times the gain.
+float TWavExporter::NormalizingGain() {
+  const int filter = Filter;
+  const int result = Result;
+  const int added = Added;
+  const TFrame endFrame = EndFrame;
+  Filter = -1;
+  OutputGain = 1.0f;
+  RandomSeed(Seed);
+  Mix();
+  const float peak = Meter->Peak();
+  Mixer.reset();
+  Buffer = {};
+  // Problems of this mix (a missing sample) are the files' to report.
+  Filter = filter;
+  Result = result;
+  Added = added;
+  EndFrame = endFrame;
+  const double target = std::pow(10.0, NormalizedPeakDb / 20.0);
+  return peak > 0.0f && std::isfinite(peak) ? static_cast<float>(target / peak) : 1.0f;
+}
+
+void TWavExporter::ReportLevels() {
+  if (FileLevels.empty()) return;
+  if (Normalize)
+    Log.AddLine("Normalized: gain " + DecibelText(TPeakMeter::Decibels(OutputGain)) + " dB");
+  const bool named = SplitFiles;
+  for (const TFileLevels& file : FileLevels) {
+    std::string line = named ? "Peak level of " + file.FileName + ": " : "Peak level: ";
+    static const char* const Sides[] = {" left", " right"};
+    for (std::size_t c = 0; c < file.Peaks.size(); ++c) {
+      if (c > 0) line += ", ";
+      line += DecibelText(TPeakMeter::Decibels(file.Peaks[c])) + " dBFS";
+      if (file.Peaks.size() == 2) line += Sides[c];
+    }
+    const std::string samples =
+        CountText(file.Clipped) + (file.Clipped == 1 ? " sample" : " samples");
+    if (Format == TSampleFormat::Int16) {
+      line += file.Clipped == 0 ? "; clipped: none" : "; clipped: " + samples + "; " + ClipAdvice;
+    } else if (file.Clipped > 0) {
+      line += "; beyond full scale: " + samples + ", which clip when played; " + ClipAdvice;
+    }
+    Log.AddLine(line);
+  }
+}
+
 // The mix is rendered a few thousand frames at a time, so that the block every source is added
 // into stays in the processor's fastest cache, and written a whole buffer at a time.
 void TWavExporter::RenderUpTo(TFrame frame) {
@@ -235,19 +325,27 @@ void TWavExporter::RenderUpTo(TFrame frame) {
   const TFrame bufferFrames = static_cast<TFrame>(Buffer.size()) / Channels;
   while (!WriteFailed && Mixer->IsActive() && Mixer->Position() < frame) {
     const TFrame wanted = std::min({MixFrames, bufferFrames - Buffered, frame - Mixer->Position()});
-    const TFrame count = Mixer->Render(Buffer.data() + Buffered * Channels, wanted);
+    float* block = Buffer.data() + Buffered * Channels;
+    const TFrame count = Mixer->Render(block, wanted);
     if (count <= 0) break;
+    if (OutputGain != 1.0f)
+      for (TFrame i = 0; i < count * Channels; ++i) block[i] *= OutputGain;
+    Meter->Add(block, count);
     Buffered += count;
     if (Buffered == bufferFrames || !Mixer->IsActive()) WriteBuffer();
   }
 }
 
 void TWavExporter::WriteBuffer() {
-  if (Buffered > 0 && !WriteFailed && !Writer->Write(Buffer.data(), Buffered)) WriteFailed = true;
+  if (Buffered > 0 && !WriteFailed && Writer && !Writer->Write(Buffer.data(), Buffered))
+    WriteFailed = true;
   Buffered = 0;
-  Report(
-      TStage::Encoding,
-      EndFrame > 0 ? static_cast<double>(Mixer->Position()) / static_cast<double>(EndFrame) : 1.0);
+  // A split export measures the whole mix before any file has found its end.
+  const TFrame end = EndFrame > 0 ? EndFrame : FrameAt(SongSeconds);
+  const double fraction =
+      end > 0 ? std::min(1.0, static_cast<double>(Mixer->Position()) / static_cast<double>(end))
+              : 1.0;
+  Report(TStage::Encoding, ProgressBase + ProgressScale * fraction);
 }
 
 void TWavExporter::WalkSequence() {
@@ -339,7 +437,7 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
   const TFrame start = FrameAt(SongPos + startSeconds);
   const bool validGain = std::isfinite(PickedGain) && PickedGain >= 0.0f;
   if (Placing && data->Frames() > 0 && !Mixer->AddSource(data, start, PickedGain)) {
-    Log.AddLine("Failed to add channel for sample: " + path);
+    if (Writer) Log.AddLine("Failed to add channel for sample: " + path);
     Result = -1;
     return;
   }

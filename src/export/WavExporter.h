@@ -14,6 +14,7 @@ class TDrumInstrument;
 class TDrumPattern;
 class TExportLog;
 class TOfflineMixer;
+class TPeakMeter;
 class TSampleCache;
 class TSampleData;
 class TSong;
@@ -40,8 +41,17 @@ class TWavWriter;
 // written. A file that cannot be written says why on its line ("failed! (No space left on
 // device)").
 //
-// The two walks replay the process-wide random generator from a seed drawn from it. One object
-// serves any number of exports of its song, one at a time, on one thread.
+// Levels: every file's peak per channel is measured while it is mixed, and after the log's
+// last line ("Export to WAV file ...") a line per written file gives it in dBFS with, for
+// 16-bit, the number of clipped samples (for float, the samples beyond full scale). When
+// normalizing, the whole mix is mixed once more beforehand to find its peak, and every file is
+// written with the gain that puts that peak at -0.1 dBFS: split files all get the gain of the
+// whole mix, so they still add up to it.
+//
+// The walks replay the process-wide random generator from one seed drawn from it per export,
+// so every file of a split export makes the same choices as the whole mix would, and the files
+// add up to it. One object serves any number of exports of its song, one at a time, on one
+// thread.
 class TWavExporter {
  public:
   enum class TStage { Mixing, Encoding };
@@ -52,6 +62,16 @@ class TWavExporter {
   static constexpr int BlockBytes = 262144;
   // The sound data a WAV file can hold: its chunk sizes are 32-bit, and the header needs room.
   static constexpr std::int64_t MaxDataBytes = 0xFFFFFFFFLL - 0x10000;
+  // Where normalizing puts the mix's peak, in dBFS: just below full scale, so that converters
+  // and players that overshoot between samples do not clip.
+  static constexpr double NormalizedPeakDb = -0.1;
+
+  // The levels of one written file.
+  struct TFileLevels {
+    std::string FileName;
+    std::vector<float> Peaks;  // per channel, 1.0 = full scale
+    std::int64_t Clipped = 0;  // see TPeakMeter
+  };
 
   TWavExporter(TSong& song, TExportLog& log);
   ~TWavExporter();
@@ -74,6 +94,14 @@ class TWavExporter {
                   bool splitByInstrument, int humanizingValue);
   // Files the last export wrote: 0 after a success when nothing sounds in the song.
   int FilesWritten() const { return WrittenFiles; }
+  // Scale the mix so that its peak sits at NormalizedPeakDb (off by default).
+  void SetNormalize(bool normalize) { Normalize = normalize; }
+  // What a clipped file's report line suggests; the command line names its own option.
+  void SetClipAdvice(std::string advice) { ClipAdvice = std::move(advice); }
+  // The levels of the files the last export wrote, in the order written.
+  const std::vector<TFileLevels>& Levels() const { return FileLevels; }
+  // The gain the last export applied, as a factor (1 unless normalizing).
+  float AppliedGain() const { return OutputGain; }
 
   // The timing deviation of the next step or tuplet hit at the current humanizing level, in
   // seconds: 0 for "Machine", else 1 to the level's maximum in whole milliseconds, either sign.
@@ -97,6 +125,12 @@ class TWavExporter {
   bool SoundsLater(int entry) const;
   // Writes the mix into `fileName`; on failure Result is -1 and `reason` may tell why.
   void Encode(const std::string& fileName, std::string& reason);
+  // Places the hits of the current filter and renders them, into Writer when there is one;
+  // Meter follows the level.
+  void Mix();
+  // Finds the gain that normalizes the whole mix (1 when it is silent).
+  float NormalizingGain();
+  void ReportLevels();
   void RenderUpTo(TFrame frame);
   void WriteBuffer();
   void Report(TStage stage, double fraction);
@@ -119,6 +153,14 @@ class TWavExporter {
   int Channels = 2;
   TSampleFormat Format = TSampleFormat::Float32;
   int HumanizingMs = 0;
+  bool Normalize = false;
+  bool SplitFiles = false;
+  std::string ClipAdvice = "try Normalize in the export settings or lower the instrument volumes";
+  std::uint64_t Seed = 0;  // of the random choices every walk of this export replays
+  float OutputGain = 1.0f;
+  std::vector<TFileLevels> FileLevels;
+  double ProgressBase = 0.0;   // progress of the file's earlier mixes
+  double ProgressScale = 1.0;  // share of the current mix in the file's progress
   std::unique_ptr<TSampleCache> Cache;
   // Sample file names as the instruments hold them, with their full paths and decoded sound
   // (null when it could not be decoded): one lookup per hit.
@@ -139,7 +181,8 @@ class TWavExporter {
   std::string PickedFileName;
   float PickedGain = 0.0f;
   std::unique_ptr<TOfflineMixer> Mixer;
-  std::unique_ptr<TWavWriter> Writer;
+  std::unique_ptr<TWavWriter> Writer;  // null while only measuring
+  std::unique_ptr<TPeakMeter> Meter;
   std::vector<float> Buffer;  // one block of the file
   TFrame Buffered = 0;        // frames of Buffer rendered and not yet written
   bool WriteFailed = false;

@@ -183,6 +183,7 @@ void LoadSettings() {
   s.ExportSplitByInstrument =
       ReadRegBool("ExportSplitByInstrument", defaults.ExportSplitByInstrument);
   s.ExportHumanizingValue = ReadRegInteger("ExportHumanizingValue", defaults.ExportHumanizingValue);
+  s.ExportNormalize = ReadRegBool("ExportNormalize", defaults.ExportNormalize);
   s.UpdatePatternPlayPosCursor =
       ReadRegBool("UpdatePatternPlayPosCursor", defaults.UpdatePatternPlayPosCursor);
   s.UseFancyGraphics = ReadRegBool("UseFancyGraphics", defaults.UseFancyGraphics);
@@ -205,6 +206,7 @@ void SaveSettings() {
   WriteRegInteger("ExportBitDepth", s.ExportBitDepth);
   WriteRegBool("ExportSplitByInstrument", s.ExportSplitByInstrument);
   WriteRegInteger("ExportHumanizingValue", s.ExportHumanizingValue);
+  WriteRegBool("ExportNormalize", s.ExportNormalize);
   WriteRegBool("UpdatePatternPlayPosCursor", s.UpdatePatternPlayPosCursor);
   WriteRegBool("UseFancyGraphics", s.UseFancyGraphics);
   WriteRegInteger("SaveNumBackups", s.SaveNumBackups);

@@ -33,6 +33,8 @@ struct SettingsType {
   int ExportBitDepth = 1;      // 32bit
   bool ExportSplitByInstrument = false;
   int ExportHumanizingValue = 0;  // Machine
+  // Scale the mix so that its peak sits just below full scale.
+  bool ExportNormalize = false;
   bool UpdatePatternPlayPosCursor = true;
   bool UseFancyGraphics = true;
   int SaveNumBackups = 5;  // the row "5"

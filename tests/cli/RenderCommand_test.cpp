@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -113,14 +115,19 @@ TEST_F(RenderCommand, OptionsChooseTheFormatAndTheLogGoesToStdout) {
   const TRun run = Run({"render", DemoSong.string(), "-o", wav.string(), "--rate", "48000",
                         "--channels", "1", "--bits", "16", "--humanize", "2"});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out,
-            "Starting export to WAV file at 48000 Hz, Mono, 16bit\n"
-            "Output to single file for all instruments\n"
-            "Humanizing level: Joe average\n"
-            "Song total playtime: 0:01:36\n"
-            "Mixing channels...OK\n"
-            "Encoding audio file...OK\n"
-            "Export to WAV file successful!\n");
+  const std::string log =
+      "Starting export to WAV file at 48000 Hz, Mono, 16bit\n"
+      "Output to single file for all instruments\n"
+      "Humanizing level: Joe average\n"
+      "Song total playtime: 0:01:36\n"
+      "Mixing channels...OK\n"
+      "Encoding audio file...OK\n"
+      "Export to WAV file successful!\n";
+  // Then the level of the file, in one line (humanized hits overlap differently every run).
+  EXPECT_TRUE(run.Out.starts_with(log + "Peak level: ")) << run.Out;
+  EXPECT_EQ(
+      std::count(run.Out.begin() + static_cast<std::ptrdiff_t>(log.size()), run.Out.end(), '\n'), 1)
+      << run.Out;
   // No progress bar and no question off a terminal.
   EXPECT_EQ(run.Err, "");
   const TWavFormat format = ReadFormat(wav);
@@ -153,6 +160,63 @@ TEST_F(RenderCommand, StoredSettingsAreTheDefaults) {
   EXPECT_EQ(plain.Tag, 3);
   EXPECT_EQ(plain.Rate, 44100);
   EXPECT_EQ(plain.Channels, 2);
+}
+
+// The largest magnitude of a 16-bit WAV file's samples.
+int PeakOf16Bit(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  const std::size_t data = bytes.find("data");
+  int peak = 0;
+  for (std::size_t at = data + 8; data != std::string::npos && at + 2 <= bytes.size(); at += 2)
+    peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(Le(bytes, at, 2)))));
+  return peak;
+}
+
+// --normalize, or the stored setting, scales the demo song (peaking at -0.9 dBFS) up to a peak
+// of -0.1 dBFS; the report says so. A clipped file says so in words and names the option.
+TEST_F(RenderCommand, NormalizeScalesTheMixAndTheReportSaysSo) {
+  const fs::path wav = Folder / "demo.wav";
+  const std::vector<std::string> render = {
+      "render", DemoSong.string(), "-o", wav.string(), "--bits", "16", "--force"};
+  const std::string report =
+      "Export to WAV file successful!\n"
+      "Normalized: gain +0.8 dB\n"
+      "Peak level: -0.1 dBFS left, -0.1 dBFS right; clipped: none\n";
+  const int normalizedPeak = static_cast<int>(std::lround(32768 * std::pow(10.0, -0.1 / 20)));
+  {
+    SCOPED_TRACE("option");
+    std::vector<std::string> args = render;
+    args.push_back("--normalize");
+    const TRun run = Run(args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(run.Out.ends_with(report)) << run.Out;
+    EXPECT_NEAR(PeakOf16Bit(wav), normalizedPeak, 1);
+  }
+  {
+    SCOPED_TRACE("stored setting");
+    fs::create_directories(Folder / "config" / "Ruxbeat");
+    std::ofstream(Folder / "config" / "Ruxbeat" / "Ruxbeat.ini")
+        << "[General]\nExportNormalize=1\n";
+    const TRun run = Run(render);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(run.Out.ends_with(report)) << run.Out;
+    EXPECT_NEAR(PeakOf16Bit(wav), normalizedPeak, 1);
+    fs::remove_all(Folder / "config");
+  }
+  {
+    SCOPED_TRACE("clipping");
+    // Sixteen tracks play the same kick on every step.
+    fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav",
+                  fs::copy_options::overwrite_existing);
+    WriteSong(Folder / "loud.rx", {.Tracks = 16});
+    const TRun run = Run(
+        {"render", (Folder / "loud.rx").string(), "-o", wav.string(), "--bits", "16", "--force"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("samples; try --normalize or lower the instrument volumes\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_GE(PeakOf16Bit(wav), 32767);
+  }
 }
 
 // Nobody can answer the overwrite question off a terminal: the file stays unless --force.

@@ -8,6 +8,9 @@
 #include <csignal>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,6 +72,83 @@ TEST(WavWriterTest, WritesEveryRateChannelCountAndSampleFormat) {
           EXPECT_EQ(back.Samples[static_cast<std::size_t>(999 * channels + c)], frame[c]);
         }
       }
+}
+
+std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// What sox says on stderr about a file it reads (its warnings), or nullopt without sox.
+std::optional<std::string> SoxComplaints(const std::string& path) {
+  if (std::system("command -v soxi >/dev/null 2>&1") != 0) return std::nullopt;
+  const std::string command = "soxi '" + path + "' 2>&1 >/dev/null";
+  std::string said;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    ::pclose(pipe);
+  }
+  return said;
+}
+
+// A float file carries the 18-byte "fmt " chunk of a non-integer format and a "fact" chunk
+// with its frame count; a 16-bit file the plain 16-byte PCM form. Readers take both quietly.
+TEST(WavWriterTest, HeadersAreTheStandardFormsReadersTakeWithoutWarning) {
+  TTempDir dir;
+  const std::vector<float> samples(2 * 1001, 0.125f);
+  struct TCase {
+    TSampleFormat Format;
+    std::uint32_t FmtBytes, Tag, Bits;
+    std::size_t DataAt;
+  };
+  for (const TCase& c :
+       {TCase{TSampleFormat::Int16, 16, 1, 16, 44}, TCase{TSampleFormat::Float32, 18, 3, 32, 58}}) {
+    const std::string path = dir.File(c.Bits == 16 ? "pcm.wav" : "float.wav");
+    SCOPED_TRACE(path);
+    TWavWriter writer;
+    ASSERT_TRUE(writer.Open(path, 48000, 2, c.Format));
+    ASSERT_TRUE(writer.Write(samples.data(), 1001));
+    ASSERT_TRUE(writer.Close());
+    const std::string bytes = ReadBytes(path);
+    const std::uint32_t dataBytes = 1001 * 2 * c.Bits / 8;
+    ASSERT_EQ(bytes.size(), c.DataAt + dataBytes);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(LittleEndian(bytes, 16, 4), c.FmtBytes);
+    EXPECT_EQ(LittleEndian(bytes, 20, 2), c.Tag);
+    EXPECT_EQ(LittleEndian(bytes, 22, 2), 2u);
+    EXPECT_EQ(LittleEndian(bytes, 24, 4), 48000u);
+    EXPECT_EQ(LittleEndian(bytes, 28, 4), 48000u * 2 * c.Bits / 8);
+    EXPECT_EQ(LittleEndian(bytes, 32, 2), 2 * c.Bits / 8);
+    EXPECT_EQ(LittleEndian(bytes, 34, 2), c.Bits);
+    if (c.Tag == 3) {
+      EXPECT_EQ(LittleEndian(bytes, 36, 2), 0u);  // cbSize
+      EXPECT_EQ(bytes.substr(38, 4), "fact");
+      EXPECT_EQ(LittleEndian(bytes, 42, 4), 4u);
+      EXPECT_EQ(LittleEndian(bytes, 46, 4), 1001u);
+    }
+    EXPECT_EQ(bytes.substr(c.DataAt - 8, 4), "data");
+    EXPECT_EQ(LittleEndian(bytes, c.DataAt - 4, 4), dataBytes);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    char log[2048] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    sf_close(file);
+    EXPECT_EQ(info.frames, 1001);
+    // The first line names the file (and so this test).
+    const std::string facts(log);
+    EXPECT_EQ(facts.find("arning", facts.find('\n')), std::string::npos) << log;
+    const std::optional<std::string> sox = SoxComplaints(path);
+    if (sox) {
+      EXPECT_EQ(*sox, "");
+    }
+  }
 }
 
 TEST(WavWriterTest, SixteenBitClipsLoudMixesWhereFloatKeepsThem) {

@@ -74,7 +74,9 @@ TEST_F(WavExporterFiles, ASuccessLogsTheSettingsAndEveryStep) {
             (TLines{"Starting export to WAV file at 48000 Hz, Mono, 16bit",
                     "Output to single file for all instruments", "Humanizing level: Near perfect",
                     "Song total playtime: 0:00:02", "Mixing channels...OK",
-                    "Encoding audio file...OK", "Export to WAV file successful!"}));
+                    "Encoding audio file...OK", "Export to WAV file successful!",
+                    // The click, resampled to 48 kHz, peaks a little below full scale.
+                    "Peak level: -0.8 dBFS; clipped: none"}));
   EXPECT_EQ(Log.Opened, 1);
   EXPECT_EQ(Log.Closed, 1);
   EXPECT_FALSE(Song.FileBusy);
@@ -136,7 +138,9 @@ TEST_F(WavExporterFiles, SplitExportWritesOneFilePerUsedInstrument) {
                     "Encoding audio file for instrument Snare/Rim...OK",
                     "Mixing channels for instrument Cowbell...OK",
                     "Encoding audio file for instrument Cowbell...nothing to encode!",
-                    "Export to WAV file successful!"}));
+                    "Export to WAV file successful!",
+                    "Peak level of song Kick.wav: 0.0 dBFS left, 0.0 dBFS right",
+                    "Peak level of song Snare_Rim.wav: 0.0 dBFS left, 0.0 dBFS right"}));
   const int step = 5512;  // a sixteenth at 120 bpm, 44.1 kHz: 5512.5 frames
   const std::vector<TSpike> kick = Spikes(ReadWav(Folder.File("song Kick.wav")));
   ASSERT_EQ(kick.size(), 2u);
@@ -375,7 +379,8 @@ TEST_F(WavExporterFiles, TheFileHoldsTheRandomChoicesThatWereChecked) {
         });
     failed += missing;
     ASSERT_EQ(result, missing ? -1 : 0) << run;
-    ASSERT_EQ(Log.Lines.back(),
+    // A written file adds its level line.
+    ASSERT_EQ(Log.Lines.end()[missing ? -1 : -2],
               missing ? "Export to WAV file failed!" : "Export to WAV file successful!");
     // A failure shows while mixing; nothing is encoded after it.
     ASSERT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), "Encoding audio file...OK"),
@@ -411,7 +416,7 @@ TEST_F(WavExporterFiles, SongsBeyondTheSizeOfAWavFile) {
   Song.Sequence[1].Repeats = std::numeric_limits<int>::max();
   Log.Lines.clear();
   EXPECT_EQ(Exporter.ExportToWAV(Out, 3, 1, 1, false, 0), 0);
-  EXPECT_EQ(Log.Lines.back(), "Export to WAV file successful!");
+  EXPECT_EQ(Log.Lines.end()[-2], "Export to WAV file successful!");
   EXPECT_LT(ReadWav(Out).Frames(), 2 * 96000);
 }
 

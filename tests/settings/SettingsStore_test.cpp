@@ -62,6 +62,7 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
                            .ExportBitDepth = 0,
                            .ExportSplitByInstrument = true,
                            .ExportHumanizingValue = 4,
+                           .ExportNormalize = true,
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
                            .SaveNumBackups = 0,
@@ -86,7 +87,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValue) {
   const std::string text = ReadStore();
   for (const char* name :
        {"Left", "Top", "Width", "Height", "Maximized", "ExportSamplingRate", "ExportNumChannels",
-        "ExportBitDepth", "ExportSplitByInstrument", "ExportHumanizingValue",
+        "ExportBitDepth", "ExportSplitByInstrument", "ExportHumanizingValue", "ExportNormalize",
         "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups", "OutputDevice",
         "AutosaveEnabled", "AutosaveDelay"}) {
     EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;

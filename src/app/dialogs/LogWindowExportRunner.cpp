@@ -60,6 +60,7 @@ int TLogWindowExportRunner::Export(TSong& song, const TRequest& request) {
   Log->SetLingerMs(LingerMs);
   TExportLogWindow& log = *Log;
   TWavExporter exporter(song, log);
+  exporter.SetNormalize(request.Normalize);
   exporter.SetProgress(
       [&log](TWavExporter::TStage stage, double fraction) { log.SetProgress(stage, fraction); });
   const int result = log.Run([&] {

@@ -97,6 +97,8 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   });
   connect(ExportPerInstrumentRadio, &QRadioButton::toggled, this,
           [this](bool on) { EditedSettings.ExportSplitByInstrument = on; });
+  connect(ExportNormalizeCheckBox, &QCheckBox::toggled, this,
+          [this](bool on) { EditedSettings.ExportNormalize = on; });
   connect(UpdateCursorCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { EditedSettings.UpdatePatternPlayPosCursor = on; });
   connect(UseFancyGraphicsCheckBox, &QCheckBox::toggled, this,
@@ -143,6 +145,15 @@ void TRX_OptionsForm::BuildExportPage(QWidget* page) {
   ExportHumanizingCombo = ChoiceList(humanizing, "ExportHumanizingCombo", ExportHumanizingTable);
   SetHint(ExportHumanizingCombo, HumanizingHint());
   humanizingRows->addWidget(ExportHumanizingCombo);
+
+  // Under the format it sets the level of: a row of its own, where a group would not fit.
+  ExportNormalizeCheckBox = new QCheckBox(QStringLiteral("Normalize"));
+  ExportNormalizeCheckBox->setObjectName(QStringLiteral("ExportNormalizeCheckBox"));
+  SetHint(ExportNormalizeCheckBox,
+          "Scales the whole mix so that its loudest sample sits at -0.1 dBFS: nothing clips, "
+          "and a quiet song gets louder. Separate instrument files all get the gain of the "
+          "whole mix.");
+  formatRows->addRow(QString(), ExportNormalizeCheckBox);
 
   auto* column = new QVBoxLayout(page);
   column->addWidget(format);
@@ -232,6 +243,7 @@ void TRX_OptionsForm::ShowSettings() {
   OutputDeviceCombo->setCurrentIndex(deviceRow);
   (Settings.ExportSplitByInstrument ? ExportPerInstrumentRadio : ExportWholeSongRadio)
       ->setChecked(true);
+  ExportNormalizeCheckBox->setChecked(Settings.ExportNormalize);
   UpdateCursorCheckBox->setChecked(Settings.UpdatePatternPlayPosCursor);
   UseFancyGraphicsCheckBox->setChecked(Settings.UseFancyGraphics);
   AutosaveCheckBox->setChecked(Settings.AutosaveEnabled);

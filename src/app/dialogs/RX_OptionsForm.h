@@ -50,6 +50,7 @@ class TRX_OptionsForm : public TTiledDialog {
   QRadioButton* ExportWholeSongRadio;
   QRadioButton* ExportPerInstrumentRadio;
   QComboBox* ExportHumanizingCombo;
+  QCheckBox* ExportNormalizeCheckBox;
   QCheckBox* UpdateCursorCheckBox;
   QCheckBox* UseFancyGraphicsCheckBox;
   QComboBox* BackupsCombo;

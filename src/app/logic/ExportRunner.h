@@ -18,6 +18,7 @@ class TExportRunner {
     int BitDepth = 1;
     bool SplitByInstrument = false;
     int HumanizingValue = 0;
+    bool Normalize = false;
   };
 
   virtual ~TExportRunner() = default;

@@ -266,6 +266,7 @@ bool TMainFormLogic::ExportSongToWAV() {
   run.BitDepth = Settings.ExportBitDepth;
   run.SplitByInstrument = Settings.ExportSplitByInstrument;
   run.HumanizingValue = Settings.ExportHumanizingValue;
+  run.Normalize = Settings.ExportNormalize;
   int result = -1;
   try {
     result = Exporter.Export(*SongPtr, run);

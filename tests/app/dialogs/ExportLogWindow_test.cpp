@@ -164,8 +164,13 @@ TEST_F(ExportWithLogTest, TheLogShowsEachStepBeforeTheExportEnds) {
 
   // The closing line was on screen while the UI kept running, and the log stayed up about two
   // seconds after it (a timer fires no more than a few percent early).
-  EXPECT_TRUE(lastText.endsWith("Encoding audio file...OK\nExport to WAV file successful!"))
+  // Then the file's level, on the last line.
+  const qsizetype closing = lastText.lastIndexOf("\nExport to WAV file successful!\n");
+  EXPECT_TRUE(lastText.mid(0, closing).endsWith("Encoding audio file...OK"))
       << lastText.toStdString();
+  EXPECT_TRUE(lastText.mid(closing).startsWith("\nExport to WAV file successful!\nPeak level: "))
+      << lastText.toStdString();
+  EXPECT_EQ(lastText.mid(closing + 1).count('\n'), 1) << lastText.toStdString();
   EXPECT_GE(lingered, 1500);
   EXPECT_NE(Content(Out), "old");
 }

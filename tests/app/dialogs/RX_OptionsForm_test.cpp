@@ -27,6 +27,7 @@ const SettingsType Changed{.Left = -1200,
                            .ExportBitDepth = 0,
                            .ExportSplitByInstrument = true,
                            .ExportHumanizingValue = 3,
+                           .ExportNormalize = true,
                            .UpdatePatternPlayPosCursor = false,
                            .UseFancyGraphics = false,
                            .SaveNumBackups = 1,
@@ -85,6 +86,7 @@ TEST_F(OptionsFormTest, ListsOfferTheirTablesAndShowTheSettings) {
   EXPECT_EQ(Find<QSpinBox>(form, "AutosaveDelaySpin")->value(), 7);
   // The delay means nothing while autosave is off.
   EXPECT_FALSE(Find<QSpinBox>(form, "AutosaveDelaySpin")->isEnabled());
+  EXPECT_TRUE(Find<QCheckBox>(form, "ExportNormalizeCheckBox")->isChecked());
   EXPECT_EQ(form.Edited(), Changed);
 
   const QString hint = Find<QComboBox>(form, "ExportHumanizingCombo")->toolTip();
@@ -114,6 +116,8 @@ TEST_F(OptionsFormTest, ControlsEditOnlyTheWorkingCopy) {
        [](SettingsType& s) { s.SaveNumBackups = 4; }},
       {"splitting", [](auto& f) { Find<QRadioButton>(f, "ExportPerInstrumentRadio")->click(); },
        [](SettingsType& s) { s.ExportSplitByInstrument = true; }},
+      {"normalize", [](auto& f) { Find<QCheckBox>(f, "ExportNormalizeCheckBox")->click(); },
+       [](SettingsType& s) { s.ExportNormalize = true; }},
       {"cursor", [](auto& f) { Find<QCheckBox>(f, "UpdateCursorCheckBox")->click(); },
        [](SettingsType& s) { s.UpdatePatternPlayPosCursor = false; }},
       {"graphics", [](auto& f) { Find<QCheckBox>(f, "UseFancyGraphicsCheckBox")->click(); },

@@ -595,15 +595,24 @@ TEST_F(LifecycleTest, ExportQuestionsAndTheSettingsItUses) {
   EXPECT_EQ(again.Channels, 2);
   EXPECT_EQ(again.Bits, 32);
 
+  // "Normalize" in the settings reaches the export: the click's peak comes to -0.1 dBFS.
+  Settings.ExportNormalize = true;
+  Files.Answers.push_back(Path("mix.wav"));
+  Prompt.Push(A::Yes);
+  EXPECT_TRUE(Logic->ExportSongToWAV());
+  ASSERT_GE(Log.Lines.size(), 2u);
+  EXPECT_TRUE(Log.Lines.end()[-2].starts_with("Normalized: gain +")) << Log.Lines.end()[-2];
+  EXPECT_EQ(Log.Lines.back(), "Peak level: -0.1 dBFS left, -0.1 dBFS right");
+
   // Declining the exporter's question fails the export, and says so.
   Files.Answers.push_back(Path("mix.wav"));
   Prompt.Push(A::No);
   EXPECT_FALSE(Logic->ExportSongToWAV());
   const auto questions = Asked();
-  ASSERT_EQ(questions.size(), 3u);
-  EXPECT_EQ(questions[2].Text, "Failed to export song!");
-  EXPECT_EQ(questions[2].Icon, TPromptIcon::Error);
-  EXPECT_EQ(questions[2].Buttons, TPromptButtons::Ok);
+  ASSERT_EQ(questions.size(), 4u);
+  EXPECT_EQ(questions[3].Text, "Failed to export song!");
+  EXPECT_EQ(questions[3].Icon, TPromptIcon::Error);
+  EXPECT_EQ(questions[3].Buttons, TPromptButtons::Ok);
   // Exporting changes nothing of the document.
   EXPECT_TRUE(Logic->Modified());
   EXPECT_EQ(View.Caption, "Ruxbeat - [Drums: take 1 *]");

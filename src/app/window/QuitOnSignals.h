@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+
+class QSocketNotifier;
+class QWidget;
+
+// Ends the program as a close of `window` would when the system asks it to (SIGTERM, SIGHUP,
+// SIGINT): playback stops, the settings are written and the output is closed, so a capture
+// file is complete. Nothing is asked on a signal: a question about unsaved changes is answered
+// "No" unseen, and open dialogs are dismissed. A second signal ends the program at once.
+//
+// The signal only marks a pipe; the close runs on the window's thread from the event loop, so
+// the handlers can be installed before the window exists (a signal during start-up is then
+// handled once the event loop runs). One instance at a time; the previous handlers come back
+// when it goes.
+class TQuitOnSignals : public QObject {
+  Q_OBJECT
+
+ public:
+  // `quit` runs after the window has closed (by default the application's quit()).
+  explicit TQuitOnSignals(std::function<void()> quit = {});
+  ~TQuitOnSignals() override;
+  TQuitOnSignals(const TQuitOnSignals&) = delete;
+  TQuitOnSignals& operator=(const TQuitOnSignals&) = delete;
+
+  // The window a signal closes; after a signal that came before it, it closes once the event
+  // loop runs.
+  void Watch(QWidget& window);
+  // What a signal does, run on the window's thread.
+  void CloseWithoutQuestions();
+
+ private:
+  class TSilentPrompt;
+  void Received();
+
+  QPointer<QWidget> Window;
+  std::function<void()> Quit;
+  QSocketNotifier* Notifier = nullptr;
+  std::unique_ptr<TSilentPrompt> Silent;
+  bool Closing = false;
+};
