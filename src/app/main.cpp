@@ -9,6 +9,7 @@
 
 #include "app/dialogs/MessageBoxPrompt.h"
 #include "app/logic/WindowCommandLine.h"
+#include "app/recovery/Autosaver.h"
 #include "app/window/ApplicationIcon.h"
 #include "app/window/MainForm.h"
 #include "app/window/QuitOnSignals.h"
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
   TRX_MainForm window(songFile);
   prompt.SetParent(&window);
   window.show();
-  quitOnSignals.Watch(window);
+  // The "No" a signal answers to the save question must not cost the unsaved work: its
+  // recovery snapshot is kept for the next start.
+  quitOnSignals.Watch(window, [&window] { window.Autosaver().KeepForRecovery(); });
   // Unsaved work of windows that ended without saving is offered once the window is up.
   QTimer::singleShot(0, &window, [&window] { window.OfferRecovery(); });
   // Start-up completes either way; without sound the program then ends.

@@ -62,7 +62,7 @@ void TAutosaver::Adopt(std::unique_ptr<TRecoverySlot> slot, const TSnapshotFile:
 // --- What happens to the document ---------------------------------------------------------
 
 void TAutosaver::DocumentChanged() {
-  if (!On) return;
+  if (!On || Keeping) return;
   if (!Logic.Modified()) {
     // Back at the saved state: the file holds the song, a snapshot would only mislead.
     Drop();
@@ -149,6 +149,12 @@ void TAutosaver::SnapshotNow() {
   WaitIdle();
 }
 
+void TAutosaver::KeepForRecovery() {
+  if (!On) return;
+  SnapshotNow();
+  Keeping = true;
+}
+
 void TAutosaver::FinishCopy() {
   Copying = false;
   Plan.Clear();
@@ -167,6 +173,7 @@ void TAutosaver::FinishCopy() {
 }
 
 void TAutosaver::Drop() {
+  if (Keeping) return;
   Plan.Clear();
   DueTimer.stop();
   SliceTimer.stop();

@@ -58,6 +58,10 @@ class TAutosaver : public QObject, public TDocumentObserver {
   // Takes the snapshot of the pending edits at once, in one piece, and waits until it is
   // written; does nothing more when no edit is pending (tests, the soak).
   void SnapshotNow();
+  // The program is being ended from outside (a signal, a logout) without asking the user:
+  // brings the snapshot up to date and keeps it from then on, whatever the close answers, so
+  // the unsaved work is offered at the next start.
+  void KeepForRecovery();
   // Snapshots written so far, and the last write error ("" when none).
   int SnapshotsWritten() const { return Written.load(); }
   std::string LastError() const;
@@ -96,6 +100,7 @@ class TAutosaver : public QObject, public TDocumentObserver {
   QTimer SliceTimer;
   TSongMirror Mirror;
   bool Copying = false;
+  bool Keeping = false;  // KeepForRecovery: the snapshot outlives this window
   // Set while the writer reads the mirror; the copy waits for it.
   std::atomic<bool> MirrorBusy{false};
   std::int64_t FileModifiedMs = -1;

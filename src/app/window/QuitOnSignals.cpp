@@ -90,12 +90,14 @@ TQuitOnSignals::~TQuitOnSignals() {
   if (Silent && &TPrompt::Current() == Silent.get()) TPrompt::SetCurrent(nullptr);
 }
 
-void TQuitOnSignals::Watch(QWidget& window) {
+void TQuitOnSignals::Watch(QWidget& window, std::function<void()> beforeClose) {
   Window = &window;
+  BeforeClose = std::move(beforeClose);
   if (!Closing) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
+        if (Window && BeforeClose) BeforeClose();
         if (Window) Window->close();
         Quit();
       },
@@ -116,6 +118,7 @@ void TQuitOnSignals::CloseWithoutQuestions() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
       dialog->reject();
+  if (Window && BeforeClose) BeforeClose();
   if (Window) Window->close();
   Quit();
 }

@@ -29,8 +29,8 @@ class TQuitOnSignals : public QObject {
   TQuitOnSignals& operator=(const TQuitOnSignals&) = delete;
 
   // The window a signal closes; after a signal that came before it, it closes once the event
-  // loop runs.
-  void Watch(QWidget& window);
+  // loop runs. `beforeClose` runs first, on the window's thread (keeping unsaved work).
+  void Watch(QWidget& window, std::function<void()> beforeClose = {});
   // What a signal does, run on the window's thread.
   void CloseWithoutQuestions();
 
@@ -40,6 +40,7 @@ class TQuitOnSignals : public QObject {
 
   QPointer<QWidget> Window;
   std::function<void()> Quit;
+  std::function<void()> BeforeClose;
   QSocketNotifier* Notifier = nullptr;
   std::unique_ptr<TSilentPrompt> Silent;
   bool Closing = false;

@@ -152,6 +152,19 @@ TEST_F(AutosaveLifecycleTest, TheSnapshotGoesOnlyWhenTheRulesSay) {
   }
 }
 
+// Ended from outside (a signal, a logout): the close's unseen "No" keeps the unsaved work,
+// including the edit whose snapshot was not yet due.
+TEST_F(AutosaveLifecycleTest, AnEndFromOutsideKeepsTheLatestWork) {
+  ToggleHit(3);
+  Saver->SnapshotNow();
+  ToggleHit(8);
+  Saver->KeepForRecovery();
+  Prompt.Push(A::No);
+  EXPECT_TRUE(Logic->CloseQuery());
+  ASSERT_TRUE(SnapshotExists());
+  EXPECT_EQ(Snapshot().Song, SongBytes());
+}
+
 // Another window starting, this one starting again: nothing removes a snapshot.
 TEST_F(AutosaveLifecycleTest, StartingWindowsRemoveNoSnapshot) {
   ToggleHit(4);
