@@ -7,11 +7,20 @@ if(RUXBEAT_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Platform services are written once per platform, in files named Name_posix.cpp and
+# Name_windows.cpp behind one header Name.h; a build takes the files of its own platform.
+if(WIN32)
+  set(RX_OTHER_PLATFORM_SOURCES "_posix\\.cpp$")
+else()
+  set(RX_OTHER_PLATFORM_SOURCES "_windows\\.cpp$")
+endif()
+
 # rx_library(NAME [QT] DEPS ...): a static library from every .cpp in the calling folder.
 # Headers are included as "engine/AudioEngine.h", relative to src/.
 function(rx_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${RX_OTHER_PLATFORM_SOURCES}")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -86,6 +95,9 @@ function(rx_test_suite prefix)
   foreach(src ${srcs})
     get_filename_component(base ${src} NAME_WE)
     set(name ${prefix}_${base})
+    if(name IN_LIST RUXBEAT_UNBUILT_TESTS)
+      continue()
+    endif()
     add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${fixtures} ${A_DEPS} GTest::gtest_main GTest::gmock)

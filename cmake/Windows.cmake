@@ -1,0 +1,13 @@
+# What a Windows build (MinGW-w64, see cmake/toolchains) does differently.
+
+# Windows 7 API level at least (the Recycle Bin, waitable timers, wide file names); wide
+# Win32 calls by default.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX)
+
+# Test programs that are not built for Windows, each with its reason (scripts/windows/test.sh
+# lists the single test cases skipped under Wine):
+set(RUXBEAT_UNBUILT_TESTS
+  # libsmf, the independent MIDI reader these tests check our files with, is not in the
+  # Windows dependency tree (it needs GLib).
+  export_MidiExporter_test
+)
