@@ -10,9 +10,9 @@ endif()
 # Platform services are written once per platform, in files named Name_posix.cpp and
 # Name_windows.cpp behind one header Name.h; a build takes the files of its own platform.
 if(WIN32)
-  set(RX_OTHER_PLATFORM_SOURCES "_posix\\.cpp$")
+  set(RX_OTHER_PLATFORM_SOURCES "_posix(_test)?\\.cpp$")
 else()
-  set(RX_OTHER_PLATFORM_SOURCES "_windows\\.cpp$")
+  set(RX_OTHER_PLATFORM_SOURCES "_windows(_test)?\\.cpp$")
 endif()
 
 # rx_library(NAME [QT] DEPS ...): a static library from every .cpp in the calling folder.
@@ -77,6 +77,7 @@ endfunction()
 function(rx_test_suite prefix)
   cmake_parse_arguments(A "" "" "DEPS;LABELS;CONCURRENCY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${RX_OTHER_PLATFORM_SOURCES}")
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture*.cpp)
   set(definitions
     RUXBEAT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

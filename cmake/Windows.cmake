@@ -11,3 +11,6 @@ set(RUXBEAT_UNBUILT_TESTS
   # Windows dependency tree (it needs GLib).
   export_MidiExporter_test
 )
+
+# 64-bit file offsets for the C runtime's descriptors (lseek, fstat), as on Linux.
+add_compile_definitions(_FILE_OFFSET_BITS=64)

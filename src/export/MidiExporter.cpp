@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "audio/Prompt.h"
+#include "engine/NativeFile.h"
 #include "audio/Random.h"
 #include "export/ExportTarget.h"
 #include "export/MidiFile.h"
@@ -265,7 +266,7 @@ int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOp
       done += static_cast<std::size_t>(count);
     }
   }
-  if (written && ::fsync(descriptor) != 0) {
+  if (written && TNativeFile::Sync(descriptor) != 0) {
     reason = errno;
     written = false;
   }
