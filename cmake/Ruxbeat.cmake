@@ -39,6 +39,10 @@ endfunction()
 # well, which CI runs several times over to catch a flaky one before it lands.
 function(rx_discover_tests target)
   cmake_parse_arguments(A "" "" "LABELS;CONCURRENCY" ${ARGN})
+  if(RUXBEAT_TEST_PER_PROGRAM)
+    rx_program_tests(${target} LABELS ${A_LABELS} CONCURRENCY ${A_CONCURRENCY})
+    return()
+  endif()
   # The properties are set by a script of our own that ctest runs after the discovered tests'
   # scripts: gtest_discover_tests's PROPERTIES flattens list values, so a second label or a
   # second environment variable would be lost.
@@ -68,6 +72,30 @@ macro(rx_set_test_properties list labels)
 endmacro()
 ${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
+endfunction()
+
+# Where every test program start is dear (under Wine, a few tenths of a second to seconds), a
+# test program is one ctest entry, or two when it has concurrency cases: its ordinary cases, and
+# its concurrency cases (label `concurrency`). Cases matching a pattern of RUXBEAT_SKIPPED_TESTS
+# do not run; that list says why. Test discovery, which would start every program at build
+# time, is not needed either.
+function(rx_program_tests target)
+  cmake_parse_arguments(A "" "" "LABELS;CONCURRENCY" ${ARGN})
+  set(environment "QT_QPA_PLATFORM=offscreen;RUXBEAT_AUDIO_DEVICE=null")
+  set(skipped ${RUXBEAT_SKIPPED_TESTS})
+  if(A_CONCURRENCY)
+    list(JOIN A_CONCURRENCY ":" positive)
+    list(JOIN skipped ":" negative)
+    add_test(NAME ${target}.concurrency
+      COMMAND ${target} "--gtest_filter=${positive}-${negative}")
+    set_tests_properties(${target}.concurrency PROPERTIES
+      LABELS "${A_LABELS};concurrency" ENVIRONMENT "${environment}" TIMEOUT 600)
+  endif()
+  list(APPEND skipped ${A_CONCURRENCY})
+  list(JOIN skipped ":" negative)
+  add_test(NAME ${target} COMMAND ${target} "--gtest_filter=*-${negative}")
+  set_tests_properties(${target} PROPERTIES
+    LABELS "${A_LABELS}" ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()
 
 # rx_test_suite(PREFIX DEPS ... [LABELS ...] [CONCURRENCY PATTERN...]): one GoogleTest executable

@@ -14,3 +14,11 @@ set(RUXBEAT_UNBUILT_TESTS
 
 # 64-bit file offsets for the C runtime's descriptors (lseek, fstat), as on Linux.
 add_compile_definitions(_FILE_OFFSET_BITS=64)
+
+# Under Wine every program start is dear: one ctest entry per test program (see
+# rx_program_tests), no discovery at build time.
+set(RUXBEAT_TEST_PER_PROGRAM ON)
+
+# Test cases that do not run on Windows, with the reason (GoogleTest patterns):
+set(RUXBEAT_SKIPPED_TESTS
+)

@@ -42,4 +42,6 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --build --preset fuzz -j "$jobs" --target song_file_fuzzer
   bash tests/fuzz/run.sh build/fuzz 60
 fi
+# The Windows build (MinGW-w64), its tests under Wine, and its installer.
+bash scripts/windows/test.sh
 echo "All tests passed."

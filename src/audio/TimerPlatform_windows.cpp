@@ -1,7 +1,10 @@
 #include "audio/TimerPlatform.h"
 
+// windows.h first: timeapi.h needs its types.
+// clang-format off
 #include <windows.h>
 #include <timeapi.h>
+// clang-format on
 
 void TTimerPlatform::PrepareTimerThread() {
   // Ticks schedule sound; they should not wait behind the window's painting.

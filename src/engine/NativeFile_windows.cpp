@@ -57,9 +57,9 @@ std::optional<TNativeFile::TStamp> TNativeFile::StampOf(int fd) {
   if (::GetFileType(handle) != FILE_TYPE_DISK ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return std::nullopt;
-  return TStamp{Combine(info.nFileSizeHigh, info.nFileSizeLow),
-                Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) *
-                    100};
+  return TStamp{
+      Combine(info.nFileSizeHigh, info.nFileSizeLow),
+      Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) * 100};
 }
 
 std::optional<TNativeFile::TStamp> TNativeFile::StampOf(const std::string& path) {
@@ -69,9 +69,9 @@ std::optional<TNativeFile::TStamp> TNativeFile::StampOf(const std::string& path)
     return std::nullopt;
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
     return std::nullopt;
-  return TStamp{Combine(info.nFileSizeHigh, info.nFileSizeLow),
-                Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) *
-                    100};
+  return TStamp{
+      Combine(info.nFileSizeHigh, info.nFileSizeLow),
+      Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) * 100};
 }
 
 namespace {
@@ -155,8 +155,8 @@ bool TNativeFile::Exists(const std::string& path) {
 bool TNativeFile::IsRegularFile(const std::string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                        FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+         (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
 bool TNativeFile::IsReadOnly(const std::string& path) {

@@ -218,7 +218,8 @@ bool TWavWriter::Close() {
     }
     // The data reaches the disk before anyone renames or reads the file as complete; a full
     // disk or a lost network folder may only say so now.
-    if (TNativeFile::Sync(Io->Descriptor) != 0 && errno != EINVAL && errno != EROFS && !WriteFailed) {
+    if (TNativeFile::Sync(Io->Descriptor) != 0 && errno != EINVAL && errno != EROFS &&
+        !WriteFailed) {
       WriteFailed = true;
       Io->Error = errno;
       FailSystem("Cannot complete file");

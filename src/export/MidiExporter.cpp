@@ -11,8 +11,8 @@
 #include <numeric>
 
 #include "audio/Prompt.h"
-#include "engine/NativeFile.h"
 #include "audio/Random.h"
+#include "engine/NativeFile.h"
 #include "export/ExportTarget.h"
 #include "export/MidiFile.h"
 #include "export/OutputFile.h"

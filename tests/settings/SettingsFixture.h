@@ -22,9 +22,7 @@ class SettingsFixture : public ::testing::Test {
   }
   void TearDown() override { qunsetenv("RUXBEAT_CONFIG_DIR"); }
 
-  static void UseConfigDir(const QString& dir) {
-    qputenv("RUXBEAT_CONFIG_DIR", dir.toLocal8Bit());
-  }
+  static void UseConfigDir(const QString& dir) { qputenv("RUXBEAT_CONFIG_DIR", dir.toLocal8Bit()); }
   QString StoreFile() const { return QDir(configDir_.path()).filePath("Ruxbeat/Ruxbeat.ini"); }
 
   // Puts a hand-written store in place, as a damaged or hand-edited file would be.

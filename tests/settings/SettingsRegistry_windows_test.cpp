@@ -30,8 +30,8 @@ struct TValue {
 TValue Read(const wchar_t* name) {
   TValue value;
   DWORD size = sizeof value.Number;
-  if (::RegGetValueW(HKEY_CURRENT_USER, Key, name, RRF_RT_ANY, &value.Type, &value.Number,
-                     &size) != ERROR_SUCCESS)
+  if (::RegGetValueW(HKEY_CURRENT_USER, Key, name, RRF_RT_ANY, &value.Type, &value.Number, &size) !=
+      ERROR_SUCCESS)
     return {};
   return value;
 }

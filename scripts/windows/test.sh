@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The Windows step of CI: installs the cross toolchain, Wine and NSIS, puts the Windows
+# dependency tree in place, cross-builds Ruxbeat for 64-bit Windows with warnings as errors and
+# runs its tests under Wine (one Wine server kept alive for the whole run, in a private prefix).
+# RUXBEAT_WINDOWS_JOBS sets the build's parallelism (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash scripts/windows/install-deps.sh
+bash scripts/windows/build-deps.sh
+
+export RUXBEAT_WINEPREFIX=${RUXBEAT_WINEPREFIX:-$PWD/build/windows-wine}
+export WINEPREFIX=$RUXBEAT_WINEPREFIX WINEDEBUG=-all
+# Wine looks for a display only when a program makes a window; the tests make none.
+unset DISPLAY
+jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
+start=$SECONDS
+
+cmake --preset windows >/dev/null
+# The programs, the demo song and the test programs of the core, command-line and graphics
+# tests (the window's widget tests run on Linux only: building them for Windows too would
+# double this step's cost).
+mapfile -t tests < <(ninja -C build/windows -t targets all |
+  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|graphics\|cli\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
+cmake --build --preset windows -j "$jobs" --target ruxbeat-cli ruxbeat demo-song "${tests[@]}"
+echo "windows: built in $((SECONDS - start)) s"
+
+# Starts the prefix (once) and a server that outlives each test program.
+scripts/windows/wine-run cmd /c exit 0
+ctest --preset windows -L 'core|cli|graphics'
+echo "windows: built and tested in $((SECONDS - start)) s"
+wineserver -k || true
