@@ -10,7 +10,24 @@ set(RUXBEAT_UNBUILT_TESTS
   # libsmf, the independent MIDI reader these tests check our files with, is not in the
   # Windows dependency tree (it needs GLib).
   export_MidiExporter_test
+  # Their fixtures are POSIX-only: FIFOs, devices (/dev/full, /dev/zero), symlinks, file
+  # modes, resource limits, fork/exec/kill and signals, and a freedesktop.org trash under a
+  # private HOME. The code they test builds for Windows; its Windows behaviour is covered by
+  # the tests below that do run, and the rest is left to tests written for Windows.
+  settings_SettingsStore_test
+  engine_RealDevice_test
+  engine_SampleDecoder_test
+  engine_WavWriter_test
+  model_SongFileLoad_test
+  model_SongFileSave_test
+  model_SongFilePaths_test
+  model_SongFileFormat_test
+  export_OutputFile_test
+  export_WavExporterFiles_test
 )
+# The command-line tests start ruxbeat-cli with fork/exec and end it with signals; their
+# fixture has no Windows counterpart yet.
+set(RUXBEAT_SKIP_CLI_TESTS ON)
 
 # 64-bit file offsets for the C runtime's descriptors (lseek, fstat), as on Linux.
 add_compile_definitions(_FILE_OFFSET_BITS=64)

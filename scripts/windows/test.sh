@@ -21,12 +21,12 @@ cmake --preset windows >/dev/null
 # tests (the window's widget tests run on Linux only: building them for Windows too would
 # double this step's cost).
 mapfile -t tests < <(ninja -C build/windows -t targets all |
-  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|graphics\|cli\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
+  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|graphics\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
 cmake --build --preset windows -j "$jobs" --target ruxbeat-cli ruxbeat demo-song "${tests[@]}"
 echo "windows: built in $((SECONDS - start)) s"
 
 # Starts the prefix (once) and a server that outlives each test program.
 scripts/windows/wine-run cmd /c exit 0
-ctest --preset windows -L 'core|cli|graphics'
+ctest --preset windows -L 'core|graphics'
 echo "windows: built and tested in $((SECONDS - start)) s"
 wineserver -k || true

@@ -1,10 +1,6 @@
 #include "audio/TimerPlatform.h"
 
-// windows.h first: timeapi.h needs its types.
-// clang-format off
-#include <windows.h>
-#include <timeapi.h>
-// clang-format on
+#include <windows.h>  // with mmsystem.h: timeBeginPeriod
 
 void TTimerPlatform::PrepareTimerThread() {
   // Ticks schedule sound; they should not wait behind the window's painting.
