@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,11 @@ class TNativeFile {
   static bool SameFile(const std::string& a, const std::string& b);
   // Best effort: renames in `folder` reach the disk.
   static void SyncFolder(const std::string& folder);
+
+  // A path from a UTF-8 name, and the UTF-8 name of a path: names are UTF-8 throughout the
+  // program, while std::filesystem on Windows would read and write them in the ANSI code page.
+  static std::filesystem::path PathOf(const std::string& name);
+  static std::string NameOf(const std::filesystem::path& path);
 
   static long ProcessId();
   // True when no process with this id runs (false when that cannot be told).

@@ -95,3 +95,11 @@ long TNativeFile::ProcessId() {
 bool TNativeFile::ProcessGone(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
+
+std::filesystem::path TNativeFile::PathOf(const std::string& name) {
+  return std::filesystem::path(name);
+}
+
+std::string TNativeFile::NameOf(const std::filesystem::path& path) {
+  return path.string();
+}

@@ -202,3 +202,12 @@ bool TNativeFile::ProcessGone(long pid) {
   ::CloseHandle(process);
   return gone;
 }
+
+std::filesystem::path TNativeFile::PathOf(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string TNativeFile::NameOf(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}

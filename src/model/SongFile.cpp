@@ -155,15 +155,16 @@ long LeftoverPid(const std::string& name, const std::string& fileName) {
 // Removes the temporary files that saves of `target` left behind when they were killed: those
 // whose process is gone. A running save of another process keeps its file.
 void RemoveLeftovers(const fs::path& target) {
-  const std::string fileName = target.filename().string();
+  const std::string fileName = TNativeFile::NameOf(target.filename());
   std::error_code error;
   for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
        it.increment(error)) {
-    const long pid = LeftoverPid(it->path().filename().string(), fileName);
+    const long pid = LeftoverPid(TNativeFile::NameOf(it->path().filename()), fileName);
     if (pid <= 0 || pid == TNativeFile::ProcessId() || !TNativeFile::ProcessGone(pid)) continue;
-    if (!TNativeFile::IsRegularFile(it->path().string())) continue;
-    TFileSteps::Step("remove " + it->path().string());
-    TNativeFile::Remove(it->path().string());
+    const std::string name = TNativeFile::NameOf(it->path());
+    if (!TNativeFile::IsRegularFile(name)) continue;
+    TFileSteps::Step("remove " + name);
+    TNativeFile::Remove(name);
   }
 }
 
@@ -223,13 +224,13 @@ void RotateBackups(const std::string& fileName, int count) {
 // that are not valid UTF-8 stay as they are).
 fs::path FullPath(const std::string& fileName) {
   std::error_code error;
-  fs::path full = fs::absolute(fs::path(fileName), error);
-  if (error) full = fs::path(fileName);
+  fs::path full = fs::absolute(TNativeFile::PathOf(fileName), error);
+  if (error) full = TNativeFile::PathOf(fileName);
   return full.lexically_normal();
 }
 
 std::string FolderOf(const fs::path& full) {
-  std::string folder = full.parent_path().string();
+  std::string folder = TNativeFile::NameOf(full.parent_path());
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -417,7 +418,7 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   if (!fileName.empty()) {
     const fs::path full = FullPath(fileName);
     song.Folder = FolderOf(full);
-    song.FileName = full.string();
+    song.FileName = TNativeFile::NameOf(full);
   }
   const std::string& target = song.FileName;
 
@@ -425,7 +426,7 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   if (TNativeFile::IsReadOnly(target)) {
     throw FileSystemError("write", target);
   }
-  RemoveLeftovers(fs::path(target));
+  RemoveLeftovers(TNativeFile::PathOf(target));
 
   // The song's own name holds the old version until the new one, complete and on the disk,
   // replaces it in one rename.
@@ -505,7 +506,7 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<TMissi
 
   MoveInto(std::move(content), song);
   song.Folder = folder;
-  song.FileName = full.string();
+  song.FileName = TNativeFile::NameOf(full);
   return 0;
 }
 
