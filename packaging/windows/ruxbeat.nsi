@@ -2,7 +2,8 @@
 ; songs opened by Ruxbeat with their own icon, and an uninstaller that removes all of it (and,
 ; when asked, the settings). Built by scripts/windows/package.sh, which defines VERSION, SOURCE
 ; (the portable folder) and OUTFILE.
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs where only 64-bit Windows programs can).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 

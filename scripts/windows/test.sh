@@ -29,4 +29,32 @@ echo "windows: built in $((SECONDS - start)) s"
 scripts/windows/wine-run cmd /c exit 0
 ctest --preset windows -L 'core|graphics'
 echo "windows: built and tested in $((SECONDS - start)) s"
+
+# Songs move between the systems, into a folder whose name is not ASCII: the demo song written
+# by the Windows build (under Wine) opens on Linux with every sample found, and the one written
+# on Linux opens on Windows.
+missing_samples() {  # prints the number of instruments, then of missing samples
+  python3 -c 'import json,sys; d=json.load(sys.stdin); print(len(d["instruments"]), len(d["missingSamples"]))'
+}
+moved=$(mktemp -d /tmp/ruxbeat-moved.XXXXXX)
+if [ -x build/release/src/cli/ruxbeat-cli ] && [ -f build/release/assets/demo/demo.rx ]; then
+  mkdir -p "$moved/from-windows/Schlagzeug-Ü" "$moved/from-linux/Schlagzeug-Ü"
+  cp -r build/windows/assets/demo/. "$moved/from-windows/Schlagzeug-Ü/"
+  cp -r build/release/assets/demo/. "$moved/from-linux/Schlagzeug-Ü/"
+  counts=$(build/release/src/cli/ruxbeat-cli info "$moved/from-windows/Schlagzeug-Ü/demo.rx" --json | missing_samples)
+  [ "${counts#* }" = 0 ] && [ "${counts% *}" -gt 0 ] ||
+    { echo "windows: a song written on Windows misses samples on Linux ($counts)" >&2; exit 1; }
+  counts=$(scripts/windows/wine-run build/windows/src/cli/ruxbeat-cli.exe info \
+    "$moved/from-linux/Schlagzeug-Ü/demo.rx" --json | tr -d '\r' | missing_samples)
+  [ "${counts#* }" = 0 ] && [ "${counts% *}" -gt 0 ] ||
+    { echo "windows: a song written on Linux misses samples on Windows ($counts)" >&2; exit 1; }
+  echo "windows: songs moved both ways found all their samples"
+fi
+rm -rf "$moved"
+
+# Shipping: the portable zip and the installer, proven under Wine; then the window itself.
+bash scripts/windows/package.sh
+bash scripts/windows/check-installer.sh
+bash scripts/windows/smoke.sh build/windows/src/app/ruxbeat.exe
+echo "windows: done in $((SECONDS - start)) s"
 wineserver -k || true
