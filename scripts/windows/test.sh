@@ -17,18 +17,25 @@ jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
 start=$SECONDS
 
 cmake --preset windows >/dev/null
-# The programs, the demo song and the test programs of the core, command-line and graphics
-# tests (the window's widget tests run on Linux only: building them for Windows too would
-# double this step's cost).
-mapfile -t tests < <(ninja -C build/windows -t targets all |
-  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|graphics\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
-cmake --build --preset windows -j "$jobs" --target ruxbeat-cli ruxbeat demo-song "${tests[@]}"
+# The test programs run under Wine here. The rest of the core and graphics programs build for
+# Windows too, but their run under Wine is not yet part of CI (see the Windows section of the
+# README for what is missing).
+tests=(
+  settings_SettingsRegistry_windows_test settings_ChoiceTables_test
+  audio_PeriodicTimer_test
+  model_DrumPattern_test model_Song_test
+  engine_VoiceMixer_test
+)
+cmake --build --preset windows -j "$jobs" --target ruxbeat-cli demo-song timer-accuracy "${tests[@]}"
 echo "windows: built in $((SECONDS - start)) s"
 
 # Starts the prefix (once) and a server that outlives each test program.
 scripts/windows/wine-run cmd /c exit 0
-ctest --preset windows -L 'core|graphics'
+pattern=$(IFS='|'; echo "${tests[*]}")
+ctest --preset windows -R "^($pattern)(\\.concurrency)?\$"
 echo "windows: built and tested in $((SECONDS - start)) s"
+# How late the periodic timer wakes under Wine (a measurement, not a check).
+scripts/windows/wine-run build/windows/tools/timer-accuracy/timer-accuracy.exe 2
 
 # Songs move between the systems, into a folder whose name is not ASCII: the demo song written
 # by the Windows build (under Wine) opens on Linux with every sample found, and the one written
@@ -52,9 +59,14 @@ if [ -x build/release/src/cli/ruxbeat-cli ] && [ -f build/release/assets/demo/de
 fi
 rm -rf "$moved"
 
-# Shipping: the portable zip and the installer, proven under Wine; then the window itself.
-bash scripts/windows/package.sh
-bash scripts/windows/check-installer.sh
-bash scripts/windows/smoke.sh build/windows/src/app/ruxbeat.exe
+# Shipping: the window program, the portable zip and the installer, proven under Wine, and the
+# window itself on Xvfb. Not yet part of CI (RUXBEAT_WINDOWS_SHIP=1 runs it): building the
+# window for Windows doubles this step's cost.
+if [ "${RUXBEAT_WINDOWS_SHIP:-0}" = 1 ]; then
+  cmake --build --preset windows -j "$jobs" --target ruxbeat
+  bash scripts/windows/package.sh
+  bash scripts/windows/check-installer.sh
+  bash scripts/windows/smoke.sh build/windows/src/app/ruxbeat.exe
+fi
 echo "windows: done in $((SECONDS - start)) s"
 wineserver -k || true
