@@ -89,13 +89,13 @@ function(rx_program_tests target)
     add_test(NAME ${target}.concurrency
       COMMAND ${target} "--gtest_filter=${positive}-${negative}")
     set_tests_properties(${target}.concurrency PROPERTIES
-      LABELS "${A_LABELS};concurrency" ENVIRONMENT "${environment}" TIMEOUT 600)
+      LABELS "${A_LABELS};concurrency" ENVIRONMENT "${environment}" TIMEOUT 300)
   endif()
   list(APPEND skipped ${A_CONCURRENCY})
   list(JOIN skipped ":" negative)
   add_test(NAME ${target} COMMAND ${target} "--gtest_filter=*-${negative}")
   set_tests_properties(${target} PROPERTIES
-    LABELS "${A_LABELS}" ENVIRONMENT "${environment}" TIMEOUT 600)
+    LABELS "${A_LABELS}" ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
 # rx_test_suite(PREFIX DEPS ... [LABELS ...] [CONCURRENCY PATTERN...]): one GoogleTest executable

@@ -38,4 +38,14 @@ set(RUXBEAT_TEST_PER_PROGRAM ON)
 
 # Test cases that do not run on Windows, with the reason (GoogleTest patterns):
 set(RUXBEAT_SKIPPED_TESTS
+  # Text: Qt's offscreen platform, which the tests use, finds no font folder under Wine and
+  # draws every glyph as a box, so measured and drawn text differs from the expectations.
+  Fonts.FacesResolveToTheirMetricCompatibleFontsAtTheirPixelSizes
+  Ratios/DrumhitImageTest.TupletHeadShowsItsLengthAboveItsHitCountAndAMarkRightOfCentre/*
+  Ratios/HeadingImagesTest.BeatScaleNumbersTheFirstStepOfEachBeatAndShadesTheOthers/*
+  Ratios/HeadingImagesTest.InstrumentNameIsShortenedFromTheWidthMinusEightAndShownWholeBelow/*
+  Ratios/HeadingImagesTest.TrackWithoutInstrumentSaysEmptyWhateverNameItLastHad/*
+  # Passed when run alone, but once hung until its 600 s timeout in a full run under Wine on a
+  # loaded machine; not yet understood.
+  VoiceMixerTest.ControlAndAudioThreadsShareOnlyTheQueueAndEndFlags
 )

@@ -17,22 +17,16 @@ jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
 start=$SECONDS
 
 cmake --preset windows >/dev/null
-# The test programs run under Wine here. The rest of the core and graphics programs build for
-# Windows too, but their run under Wine is not yet part of CI (see the Windows section of the
-# README for what is missing).
-tests=(
-  settings_SettingsRegistry_windows_test settings_ChoiceTables_test
-  audio_PeriodicTimer_test
-  model_DrumPattern_test model_Song_test
-  engine_VoiceMixer_test
-)
+# The programs, the demo song and the core and graphics test programs (the window's widget tests
+# run on Linux only: building them for Windows too would double this step's cost).
+mapfile -t tests < <(ninja -C build/windows -t targets all |
+  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|graphics\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
 cmake --build --preset windows -j "$jobs" --target ruxbeat-cli demo-song timer-accuracy "${tests[@]}"
 echo "windows: built in $((SECONDS - start)) s"
 
 # Starts the prefix (once) and a server that outlives each test program.
 scripts/windows/wine-run cmd /c exit 0
-pattern=$(IFS='|'; echo "${tests[*]}")
-ctest --preset windows -R "^($pattern)(\\.concurrency)?\$"
+ctest --preset windows -L 'core|graphics'
 echo "windows: built and tested in $((SECONDS - start)) s"
 # How late the periodic timer wakes under Wine (a measurement, not a check).
 scripts/windows/wine-run build/windows/tools/timer-accuracy/timer-accuracy.exe 2
