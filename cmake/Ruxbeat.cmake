@@ -7,11 +7,20 @@ if(RUXBEAT_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Platform services are written once per platform, in files named Name_posix.cpp and
+# Name_windows.cpp behind one header Name.h; a build takes the files of its own platform.
+if(WIN32)
+  set(RX_OTHER_PLATFORM_SOURCES "_posix(_test)?\\.cpp$")
+else()
+  set(RX_OTHER_PLATFORM_SOURCES "_windows(_test)?\\.cpp$")
+endif()
+
 # rx_library(NAME [QT] DEPS ...): a static library from every .cpp in the calling folder.
 # Headers are included as "engine/AudioEngine.h", relative to src/.
 function(rx_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${RX_OTHER_PLATFORM_SOURCES}")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -30,6 +39,10 @@ endfunction()
 # well, which CI runs several times over to catch a flaky one before it lands.
 function(rx_discover_tests target)
   cmake_parse_arguments(A "" "" "LABELS;CONCURRENCY" ${ARGN})
+  if(RUXBEAT_TEST_PER_PROGRAM)
+    rx_program_tests(${target} LABELS ${A_LABELS} CONCURRENCY ${A_CONCURRENCY})
+    return()
+  endif()
   # The properties are set by a script of our own that ctest runs after the discovered tests'
   # scripts: gtest_discover_tests's PROPERTIES flattens list values, so a second label or a
   # second environment variable would be lost.
@@ -61,6 +74,30 @@ ${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()
 
+# Where every test program start is dear (under Wine, a few tenths of a second to seconds), a
+# test program is one ctest entry, or two when it has concurrency cases: its ordinary cases, and
+# its concurrency cases (label `concurrency`). Cases matching a pattern of RUXBEAT_SKIPPED_TESTS
+# do not run; that list says why. Test discovery, which would start every program at build
+# time, is not needed either.
+function(rx_program_tests target)
+  cmake_parse_arguments(A "" "" "LABELS;CONCURRENCY" ${ARGN})
+  set(environment "QT_QPA_PLATFORM=offscreen;RUXBEAT_AUDIO_DEVICE=null")
+  set(skipped ${RUXBEAT_SKIPPED_TESTS})
+  if(A_CONCURRENCY)
+    list(JOIN A_CONCURRENCY ":" positive)
+    list(JOIN skipped ":" negative)
+    add_test(NAME ${target}.concurrency
+      COMMAND ${target} "--gtest_filter=${positive}-${negative}")
+    set_tests_properties(${target}.concurrency PROPERTIES
+      LABELS "${A_LABELS};concurrency" ENVIRONMENT "${environment}" TIMEOUT 300)
+  endif()
+  list(APPEND skipped ${A_CONCURRENCY})
+  list(JOIN skipped ":" negative)
+  add_test(NAME ${target} COMMAND ${target} "--gtest_filter=*-${negative}")
+  set_tests_properties(${target} PROPERTIES
+    LABELS "${A_LABELS}" ENVIRONMENT "${environment}" TIMEOUT 300)
+endfunction()
+
 # rx_test_suite(PREFIX DEPS ... [LABELS ...] [CONCURRENCY PATTERN...]): one GoogleTest executable
 # per *_test.cpp in the calling folder (PREFIX_<file>), so one unfinished test file never blocks
 # the others; every test case becomes its own ctest entry (see rx_discover_tests). *Fixture*.cpp
@@ -68,6 +105,7 @@ endfunction()
 function(rx_test_suite prefix)
   cmake_parse_arguments(A "" "" "DEPS;LABELS;CONCURRENCY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${RX_OTHER_PLATFORM_SOURCES}")
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture*.cpp)
   set(definitions
     RUXBEAT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
@@ -86,6 +124,9 @@ function(rx_test_suite prefix)
   foreach(src ${srcs})
     get_filename_component(base ${src} NAME_WE)
     set(name ${prefix}_${base})
+    if(name IN_LIST RUXBEAT_UNBUILT_TESTS)
+      continue()
+    endif()
     add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${fixtures} ${A_DEPS} GTest::gtest_main GTest::gmock)

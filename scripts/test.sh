@@ -48,4 +48,6 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   bash tests/fuzz/run.sh build/fuzz 60
   bash tests/fuzz/run-midi.sh build/fuzz 45
 fi
+# The Windows build (MinGW-w64), its tests under Wine, and its installer.
+bash scripts/windows/test.sh
 echo "All tests passed."

@@ -25,9 +25,7 @@
 #include <utility>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
+#include "audio/TimerPlatform.h"
 
 struct TPeriodicTimer::TImpl {
   explicit TImpl(THandler handler) : Handler(std::move(handler)) {}
@@ -82,6 +80,7 @@ class TPeriodicTimer::TScheduler {
     impl->Period = std::chrono::milliseconds(periodMs);
     impl->Base = base;
     impl->NextTick = 1;
+    if (Active.empty()) TTimerPlatform::FineResolution(true);
     Active.push_back(impl);
     Wake.notify_one();
     return true;
@@ -92,6 +91,7 @@ class TPeriodicTimer::TScheduler {
     if (impl->Running) {
       impl->Running = false;
       std::erase_if(Active, [impl](const auto& p) { return p.get() == impl; });
+      if (Active.empty()) TTimerPlatform::FineResolution(false);
     }
     // On the scheduler thread the running callback is either this timer's own (the caller) or
     // another's, so there is nothing to wait for, and waiting could only deadlock.
@@ -116,10 +116,7 @@ class TPeriodicTimer::TScheduler {
   TScheduler() = default;
 
   void Run() {
-#ifdef __linux__
-    // The default 50 us timer slack would add to every wake-up; ask for the finest.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
+    TTimerPlatform::PrepareTimerThread();
     std::unique_lock lock(Mutex);
     for (;;) {
       if (Active.empty()) {

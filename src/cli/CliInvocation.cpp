@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/ArgumentBytes.h"
 #include "cli/Command.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::vector<std::string>& RawArguments() {
 // valid UTF-8, so a file name holding them is found again among the raw arguments (whole, or
 // after the "=" of "--option=value").
 std::string TypedBytes(const QString& value) {
+  if (!ArgumentsAreBytes()) return value.toStdString();
   for (const std::string& raw : RawArguments()) {
     std::vector<std::string> candidates{raw};
     const std::size_t equals = raw.find('=');

@@ -22,6 +22,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/EndingSignals.h"
 #include "cli/TerminalText.h"
 #include "engine/AudioEngine.h"
 #include "model/RuxbeatGlobal.h"
@@ -163,14 +164,8 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
 
   // Ctrl+C, a closed terminal and a plain kill all stop playback the same way, so that a
   // capture file is completed whichever ends it.
-  constexpr int StoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  struct sigaction previous[std::size(StoppingSignals)]{};
   gInterrupted.store(false);
-  for (std::size_t i = 0; i < std::size(StoppingSignals); ++i)
-    sigaction(StoppingSignals[i], &action, &previous[i]);
+  std::optional<TEndingSignals> stopping(std::in_place, OnInterrupt, false);
 
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start] {
@@ -215,8 +210,7 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
     }
   }
   if (!interrupted) WaitForRingOut();
-  for (std::size_t i = 0; i < std::size(StoppingSignals); ++i)
-    sigaction(StoppingSignals[i], &previous[i], nullptr);
+  stopping.reset();
 
   if (terminal) std::printf("\r\033[K");
   std::printf("%s after %s\n", interrupted ? "Stopped" : "Finished",

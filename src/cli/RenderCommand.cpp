@@ -17,6 +17,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/EndingSignals.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/PatternChoice.h"
 #include "cli/TerminalText.h"
@@ -37,29 +38,13 @@ void RemoveAndEnd(int signal) {
   ::raise(signal);  // the handler was reset: this ends the process once the handler returns
 }
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // Installs RemoveAndEnd for its lifetime.
 class TRemoveOnSignals {
  public:
-  TRemoveOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = RemoveAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signal : EndingSignals) sigaddset(&action.sa_mask, signal);
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
-      sigaction(EndingSignals[i], &action, &Previous[i]);
-  }
-  ~TRemoveOnSignals() {
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
-      sigaction(EndingSignals[i], &Previous[i], nullptr);
-  }
-  TRemoveOnSignals(const TRemoveOnSignals&) = delete;
-  TRemoveOnSignals& operator=(const TRemoveOnSignals&) = delete;
+  TRemoveOnSignals() : Signals(RemoveAndEnd, true) {}
 
  private:
-  struct sigaction Previous[std::size(EndingSignals)]{};
+  TEndingSignals Signals;
 };
 
 // Prints the log on stdout a line at a time, each once its mark is known. On a terminal the

@@ -1,7 +1,6 @@
 #include "engine/AudioEngine.h"
 
 #include <portaudio.h>
-#include <sys/stat.h>
 #if __has_include(<pa_linux_alsa.h>)
 #include <pa_linux_alsa.h>
 #define RUXBEAT_HAVE_PA_ALSA 1
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "engine/DeviceClock.h"
+#include "engine/NativeFile.h"
 #include "engine/OutputDeviceMatch.h"
 #include "engine/OutputDevices.h"
 #include "engine/PortAudioSession.h"
@@ -546,12 +546,8 @@ TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices,
   // unchanged since it was decoded for this format is shared, each load with its own handle
   // and voice limit.
   std::shared_ptr<const TSampleData> data;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-    const TImpl::TDecodedKey key{
-        path, static_cast<std::int64_t>(info.st_size),
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, rate,
-        channels};
+  if (const auto stamp = TNativeFile::StampOf(path)) {
+    const TImpl::TDecodedKey key{path, stamp->Size, stamp->ModifiedNs, rate, channels};
     std::lock_guard lock(Impl->Mutex);
     const auto found = Impl->Decoded.find(key);
     if (found != Impl->Decoded.end()) data = found->second.lock();

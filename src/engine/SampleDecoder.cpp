@@ -1,9 +1,7 @@
 #include "engine/SampleDecoder.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <soxr.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/NativeFile.h"
 #include "engine/SampleData.h"
 
 // An open sound file: the descriptor and libsndfile's handle on it, closed in that order
@@ -117,7 +116,7 @@ bool TSampleDecoder::Open(const std::string& path, TOpenedFile& opened) {
   FileTime = 0;
   // Opened without blocking, and read only when it is a regular file: opening a FIFO for
   // reading would wait for a writer forever, and a device might never end.
-  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = path.empty() ? -1 : TNativeFile::OpenForReading(path);
   if (fd < 0) {
     const int error = path.empty() ? ENOENT : errno;
     if (error == ENOENT || error == ENOTDIR)
@@ -126,11 +125,10 @@ bool TSampleDecoder::Open(const std::string& path, TOpenedFile& opened) {
                 "Cannot open file: " + path + " (" + std::strerror(error) + ")");
   }
   opened.Fd = fd;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    return Fail(TAudioError::FileOpen, "not a file", "Not a file: " + path);
-  FileSize = static_cast<std::int64_t>(info.st_size);
-  FileTime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  const auto stamp = TNativeFile::StampOf(fd);
+  if (!stamp) return Fail(TAudioError::FileOpen, "not a file", "Not a file: " + path);
+  FileSize = stamp->Size;
+  FileTime = stamp->ModifiedNs;
   if (FileSize == 0) return Fail(TAudioError::FileFormat, "empty", "File is empty: " + path);
 
   opened.File.reset(sf_open_fd(fd, SFM_READ, &opened.Info, SF_FALSE));

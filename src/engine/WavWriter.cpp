@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/NativeFile.h"
+
 // The open file and the errno of the first call on it that failed.
 struct TWavFileIo {
   int Descriptor = -1;
@@ -151,7 +153,7 @@ bool TWavWriter::Open(const std::string& path, int rate, int channels, TSampleFo
     LastSystemError = 0;
     return Fail(TAudioError::Format, FormatText(rate, channels));
   }
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int descriptor = TNativeFile::Create(path, false);
   if (descriptor < 0) {
     Path = path;
     LastSystemError = 0;
@@ -242,7 +244,8 @@ bool TWavWriter::Close() {
     }
     // The data reaches the disk before anyone renames or reads the file as complete; a full
     // disk or a lost network folder may only say so now.
-    if (::fsync(Io->Descriptor) != 0 && errno != EINVAL && errno != EROFS && !WriteFailed) {
+    if (TNativeFile::Sync(Io->Descriptor) != 0 && errno != EINVAL && errno != EROFS &&
+        !WriteFailed) {
       WriteFailed = true;
       Io->Error = errno;
       FailSystem("Cannot complete file");

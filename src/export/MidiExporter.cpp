@@ -12,6 +12,7 @@
 
 #include "audio/Prompt.h"
 #include "audio/Random.h"
+#include "engine/NativeFile.h"
 #include "export/ExportTarget.h"
 #include "export/MidiFile.h"
 #include "export/OutputFile.h"
@@ -274,7 +275,7 @@ int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOp
       done += static_cast<std::size_t>(count);
     }
   }
-  if (written && ::fsync(descriptor) != 0) {
+  if (written && TNativeFile::Sync(descriptor) != 0) {
     reason = errno;
     written = false;
   }

@@ -3,11 +3,12 @@
 #include <QFont>
 #include <QString>
 
-// The three type faces the program draws with, resolved to fonts this platform has with the
-// same metrics: "Arial" as Liberation Sans, "Arial Narrow" as Liberation Sans Narrow, and
-// "Tahoma" from wine's fonts folder.
+// The three type faces the program draws with. Windows has them; elsewhere they are resolved to
+// fonts with the same metrics: "Arial" as Liberation Sans, "Arial Narrow" as Liberation Sans
+// Narrow, and "Tahoma" from wine's fonts folder.
 
-// Registers Tahoma (regular and bold) from wine's fonts folder as application fonts. Safe to
+// Where the system lacks Tahoma, registers it (regular and bold) from wine's fonts folder as
+// application fonts. Safe to
 // call more than once and from any thread after the QGuiApplication exists; MakeFont calls it.
 // False when the files are missing (Tahoma then falls back to the system's sans serif).
 bool RegisterFonts();

@@ -1,12 +1,12 @@
 #include "model/FileSink.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "engine/NativeFile.h"
 #include "model/FileSteps.h"
 #include "model/StreamError.h"
 
@@ -24,7 +24,7 @@ TFileSink::TFileSink(const std::string& path, const std::string& displayName)
       FaultAfter(InjectedFaultAfter.load()),
       FaultError(InjectedFaultError.load()) {
   TFileSteps::Step("create " + path);
-  Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  Fd = TNativeFile::Create(path, true);
   if (Fd < 0) {
     const int error = errno;
     throw EStreamError("Cannot create " + DisplayName + ": " + std::strerror(error), error);
@@ -73,7 +73,7 @@ void TFileSink::Commit() {
   if (Fd < 0) Fail(EBADF);
   Flush();
   TFileSteps::Step("sync " + DisplayName);
-  if (::fsync(Fd) != 0) Fail(errno);
+  if (TNativeFile::Sync(Fd) != 0) Fail(errno);
   const int fd = Fd;
   Fd = -1;
   // A failed close can mean the data never reached the disk (network file systems).

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/NativeFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,16 +20,16 @@ std::string Folded(const std::string& name) {
 
 const std::vector<std::string>& TFolderListings::Matches(const fs::path& folder,
                                                          const std::string& name) {
-  auto listing = Folders.find(folder.string());
+  auto listing = Folders.find(TNativeFile::NameOf(folder));
   if (listing == Folders.end()) {
     TListing names;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      const std::string entry = it->path().filename().string();
+      const std::string entry = TNativeFile::NameOf(it->path().filename());
       names[Folded(entry)].push_back(entry);
     }
     for (auto& [folded, entries] : names) std::sort(entries.begin(), entries.end());
-    listing = Folders.emplace(folder.string(), std::move(names)).first;
+    listing = Folders.emplace(TNativeFile::NameOf(folder), std::move(names)).first;
   }
   static const std::vector<std::string> None;
   const auto found = listing->second.find(Folded(name));

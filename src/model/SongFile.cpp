@@ -1,10 +1,6 @@
 #include "model/SongFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +10,7 @@
 
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
+#include "engine/NativeFile.h"
 #include "engine/SampleDecoder.h"
 #include "model/FileSink.h"
 #include "model/FileSteps.h"
@@ -56,7 +53,7 @@ class TTempFile {
  public:
   explicit TTempFile(std::string path) : Path(std::move(path)) {}
   ~TTempFile() {
-    if (!Path.empty()) ::unlink(Path.c_str());
+    if (!Path.empty()) TNativeFile::Remove(Path);
   }
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
@@ -108,21 +105,17 @@ EStreamError FileSystemError(const std::string& what, const std::string& fileNam
 
 // Best effort: the rename itself is on the disk only once its folder is.
 void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  TNativeFile::SyncFolder(folder);
 }
 
 bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  return TNativeFile::Exists(path);
 }
 
 // A rename that announces itself first (see TFileSteps).
 bool Rename(const std::string& from, const std::string& to) {
   TFileSteps::Step("rename " + from + " to " + to);
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return TNativeFile::Rename(from, to) == 0;
 }
 
 // "<fileName>.~saving<pid>-<attempt>~": the temporary files of a save.
@@ -133,7 +126,7 @@ std::string TempName(const std::string& fileName, long pid, int attempt) {
 // Creates a temporary file beside `fileName` under a name no other file has.
 std::unique_ptr<TFileSink> CreateTemp(const std::string& fileName, std::string& tempName) {
   for (int attempt = 0;; ++attempt) {
-    tempName = TempName(fileName, ::getpid(), attempt);
+    tempName = TempName(fileName, TNativeFile::ProcessId(), attempt);
     try {
       return std::make_unique<TFileSink>(tempName, fileName);
     } catch (const EStreamError& error) {
@@ -162,17 +155,16 @@ long LeftoverPid(const std::string& name, const std::string& fileName) {
 // Removes the temporary files that saves of `target` left behind when they were killed: those
 // whose process is gone. A running save of another process keeps its file.
 void RemoveLeftovers(const fs::path& target) {
-  const std::string fileName = target.filename().string();
+  const std::string fileName = TNativeFile::NameOf(target.filename());
   std::error_code error;
   for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
        it.increment(error)) {
-    const long pid = LeftoverPid(it->path().filename().string(), fileName);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    TFileSteps::Step("remove " + it->path().string());
-    ::unlink(it->path().c_str());
+    const long pid = LeftoverPid(TNativeFile::NameOf(it->path().filename()), fileName);
+    if (pid <= 0 || pid == TNativeFile::ProcessId() || !TNativeFile::ProcessGone(pid)) continue;
+    const std::string name = TNativeFile::NameOf(it->path());
+    if (!TNativeFile::IsRegularFile(name)) continue;
+    TFileSteps::Step("remove " + name);
+    TNativeFile::Remove(name);
   }
 }
 
@@ -180,7 +172,7 @@ void RemoveLeftovers(const fs::path& target) {
 // link where the disk has them, else a flushed copy renamed into place.
 void KeepCopy(const std::string& fileName, const std::string& backup) {
   TFileSteps::Step("link " + fileName + " to " + backup);
-  if (::link(fileName.c_str(), backup.c_str()) == 0 || errno == EEXIST) return;
+  if (TNativeFile::HardLink(fileName, backup) == 0 || errno == EEXIST) return;
   try {
     const std::vector<std::uint8_t> bytes = TSongFile::ReadFile(fileName);
     std::string tempName;
@@ -208,18 +200,15 @@ void RotateBackups(const std::string& fileName, int count) {
   }
   // A save stopped just before its last rename left the song file linked as its newest
   // backup already.
-  struct stat song {};
-  struct stat newest {};
-  if (!present.empty() && ::stat(fileName.c_str(), &song) == 0 &&
-      ::stat(TSongFile::BackupName(fileName, present.back()).c_str(), &newest) == 0 &&
-      song.st_dev == newest.st_dev && song.st_ino == newest.st_ino) {
+  if (!present.empty() &&
+      TNativeFile::SameFile(fileName, TSongFile::BackupName(fileName, present.back()))) {
     return;
   }
   std::size_t first = 0;
   while (present.size() - first >= static_cast<std::size_t>(count)) {
     const std::string oldest = TSongFile::BackupName(fileName, present[first]);
     TFileSteps::Step("remove " + oldest);
-    if (!TTrash::MoveToTrash(oldest) && ::unlink(oldest.c_str()) != 0 && errno != ENOENT) return;
+    if (!TTrash::MoveToTrash(oldest) && TNativeFile::Remove(oldest) != 0 && errno != ENOENT) return;
     ++first;
   }
   int next = 1;
@@ -235,13 +224,13 @@ void RotateBackups(const std::string& fileName, int count) {
 // that are not valid UTF-8 stay as they are).
 fs::path FullPath(const std::string& fileName) {
   std::error_code error;
-  fs::path full = fs::absolute(fs::path(fileName), error);
-  if (error) full = fs::path(fileName);
+  fs::path full = fs::absolute(TNativeFile::PathOf(fileName), error);
+  if (error) full = TNativeFile::PathOf(fileName);
   return full.lexically_normal();
 }
 
 std::string FolderOf(const fs::path& full) {
-  std::string folder = full.parent_path().string();
+  std::string folder = TNativeFile::NameOf(full.parent_path());
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -429,15 +418,15 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   if (!fileName.empty()) {
     const fs::path full = FullPath(fileName);
     song.Folder = FolderOf(full);
-    song.FileName = full.string();
+    song.FileName = TNativeFile::NameOf(full);
   }
   const std::string& target = song.FileName;
 
   // A read-only song file stays as it is, as it would where files are written in place.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+  if (TNativeFile::IsReadOnly(target)) {
     throw FileSystemError("write", target);
   }
-  RemoveLeftovers(fs::path(target));
+  RemoveLeftovers(TNativeFile::PathOf(target));
 
   // The song's own name holds the old version until the new one, complete and on the disk,
   // replaces it in one rename.
@@ -457,21 +446,20 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
 
 std::vector<std::uint8_t> TSongFile::ReadFile(const std::string& fileName) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = TNativeFile::OpenForReading(fileName);
   if (fd < 0) throw FileSystemError("open", fileName);
   struct TCloser {
     int Fd;
     ~TCloser() { ::close(Fd); }
   } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw FileSystemError("read", fileName);
-  if (S_ISDIR(info.st_mode)) {
+  if (TNativeFile::IsFolder(fd)) {
     errno = EISDIR;
     throw FileSystemError("read", fileName);
   }
   // Devices, FIFOs and sockets could block or never end.
-  if (!S_ISREG(info.st_mode)) throw EStreamError("Cannot read " + fileName + ": not a file");
-  if (static_cast<std::uint64_t>(info.st_size) > MaxFileSize) {
+  const auto stamp = TNativeFile::StampOf(fd);
+  if (!stamp) throw EStreamError("Cannot read " + fileName + ": not a file");
+  if (static_cast<std::uint64_t>(stamp->Size) > MaxFileSize) {
     throw EStreamError(fileName + ": the file is too large to be a song file");
   }
   std::vector<std::uint8_t> bytes;
@@ -518,7 +506,7 @@ int TSongFile::Load(TSong& song, const std::string& fileName, std::vector<TMissi
 
   MoveInto(std::move(content), song);
   song.Folder = folder;
-  song.FileName = full.string();
+  song.FileName = TNativeFile::NameOf(full);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "model/SongPaths.h"
 
+#include "engine/NativeFile.h"
 #include "model/FolderListings.h"
 
 #include <QString>
@@ -22,14 +23,14 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 std::vector<std::string> Parts(const fs::path& path) {
   std::vector<std::string> parts;
   for (const fs::path& part : path.lexically_normal().relative_path()) {
-    if (!part.empty()) parts.push_back(part.string());
+    if (!part.empty()) parts.push_back(TNativeFile::NameOf(part));
   }
   return parts;
 }
 
 fs::path Join(const std::vector<std::string>& parts, std::size_t count) {
   fs::path path = "/";
-  for (std::size_t i = 0; i < count; ++i) path /= parts[i];
+  for (std::size_t i = 0; i < count; ++i) path /= TNativeFile::PathOf(parts[i]);
   return path;
 }
 
@@ -42,9 +43,10 @@ std::string BackslashesToSlashes(std::string path) {
 
 std::string StoredSamplePath(const std::string& fileName, const std::string& folder) {
   std::string stored = fileName;
-  if (!folder.empty() && fs::path(fileName).is_absolute() && fs::path(folder).is_absolute()) {
-    const std::vector<std::string> base = Parts(folder);
-    std::vector<std::string> dest = Parts(fileName);
+  if (!folder.empty() && TNativeFile::PathOf(fileName).is_absolute() &&
+      TNativeFile::PathOf(folder).is_absolute()) {
+    const std::vector<std::string> base = Parts(TNativeFile::PathOf(folder));
+    std::vector<std::string> dest = Parts(TNativeFile::PathOf(fileName));
     const std::string name = dest.empty() ? std::string() : dest.back();
     if (!dest.empty()) dest.pop_back();
     std::size_t common = 0;
@@ -82,9 +84,9 @@ bool IsForeignAbsolutePath(const std::string& stored) {
 std::string ResolveStoredPath(const std::string& stored, const std::string& folder) {
   if (stored.empty()) return {};
   if (IsForeignAbsolutePath(stored)) return stored;
-  const fs::path path = BackslashesToSlashes(stored);
-  const fs::path full = path.is_absolute() ? path : fs::path(folder) / path;
-  return full.lexically_normal().string();
+  const fs::path path = TNativeFile::PathOf(BackslashesToSlashes(stored));
+  const fs::path full = path.is_absolute() ? path : TNativeFile::PathOf(folder) / path;
+  return TNativeFile::NameOf(full.lexically_normal());
 }
 
 std::string PathFileName(const std::string& path) {
@@ -94,12 +96,12 @@ std::string PathFileName(const std::string& path) {
 
 std::optional<std::string> FindIgnoringCase(const std::string& path, TFolderListings* listings) {
   std::error_code error;
-  if (fs::exists(path, error)) return path;
-  const fs::path normal = fs::path(path).lexically_normal();
+  if (fs::exists(TNativeFile::PathOf(path), error)) return path;
+  const fs::path normal = TNativeFile::PathOf(path).lexically_normal();
   if (!normal.is_absolute()) return std::nullopt;
   std::vector<std::string> parts;
   for (const fs::path& part : normal.relative_path()) {
-    if (!part.empty()) parts.push_back(part.string());
+    if (!part.empty()) parts.push_back(TNativeFile::NameOf(part));
   }
   TFolderListings ownListings;
   TFolderListings& folders = listings ? *listings : ownListings;
@@ -109,18 +111,18 @@ std::optional<std::string> FindIgnoringCase(const std::string& path, TFolderList
   int budget = 256;
   auto find = [&](auto& self, const fs::path& found, std::size_t next) -> std::optional<fs::path> {
     if (next == parts.size()) return found;
-    const fs::path exact = found / parts[next];
+    const fs::path exact = found / TNativeFile::PathOf(parts[next]);
     if (fs::exists(exact, error)) {
       if (auto hit = self(self, exact, next + 1)) return hit;
     }
     if (--budget < 0) return std::nullopt;
     for (const std::string& match : folders.Matches(found, parts[next])) {
       if (match == parts[next]) continue;  // tried above
-      if (auto hit = self(self, found / match, next + 1)) return hit;
+      if (auto hit = self(self, found / TNativeFile::PathOf(match), next + 1)) return hit;
     }
     return std::nullopt;
   };
   const std::optional<fs::path> found = find(find, normal.root_path(), 0);
   if (!found) return std::nullopt;
-  return found->string();
+  return TNativeFile::NameOf(*found);
 }

@@ -1,100 +1,20 @@
 #include "settings/SettingsStore.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QVariant>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 #include "settings/Settings.h"
+#include "settings/SettingsBackend.h"
 #include "settings/SettingsRanges.h"
 
 namespace {
-
-// The INI file of the store, empty when the store is the registry.
-QString IniFileName() {
-  const QString configDir = qEnvironmentVariable("RUXBEAT_CONFIG_DIR");
-  if (!configDir.isEmpty()) return QDir(configDir).filePath("Ruxbeat/Ruxbeat.ini");
-#ifdef Q_OS_WIN
-  return {};
-#else
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, "Ruxbeat", "Ruxbeat").fileName();
-#endif
-}
-
-#ifdef Q_OS_WIN
-// Opens the registry key, creating it first when asked; nullptr when that fails.
-std::unique_ptr<QSettings> OpenRegistryKey(bool create) {
-  const wchar_t* path = L"Software\\Ruxbeat";
-  HKEY key = nullptr;
-  const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0,
-                                                  KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
-                                : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
-  if (status != ERROR_SUCCESS) return nullptr;
-  RegCloseKey(key);
-  return std::make_unique<QSettings>("HKEY_CURRENT_USER\\Software\\Ruxbeat",
-                                     QSettings::NativeFormat);
-}
-#endif
-
-// Opens the store, creating an empty one first when asked (so that the first start leaves a
-// store behind even when nothing is written). nullptr when the store is missing and may not
-// be created, or cannot be created or accessed.
-std::unique_ptr<QSettings> OpenStore(bool create) {
-  const QString fileName = IniFileName();
-#ifdef Q_OS_WIN
-  if (fileName.isEmpty()) return OpenRegistryKey(create);
-#endif
-#ifdef Q_OS_WIN
-  if (!QFileInfo::exists(fileName)) {
-    if (!create) return nullptr;
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) return nullptr;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return nullptr;
-  }
-#else
-  // Only a regular file can be the store: reading a FIFO or a device put in its place would
-  // wait forever or never end. The empty store is created without blocking for the same
-  // reason.
-  const QByteArray path = QFile::encodeName(fileName);
-  struct stat info {};
-  if (::stat(path.constData(), &info) != 0) {
-    if (errno != ENOENT || !create) return nullptr;
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) return nullptr;
-    const int fd =
-        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) ::close(fd);
-    if (::stat(path.constData(), &info) != 0) return nullptr;
-  }
-  if (!S_ISREG(info.st_mode)) return nullptr;
-#endif
-  auto store = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
-  // A file with damaged lines (FormatError) still gives the values that parsed, and the next
-  // write rewrites it whole; refusing it would keep every later setting from being saved.
-  if (store->status() == QSettings::AccessError) return nullptr;
-  return store;
-}
 
 // The stored value as a 32-bit integer; nothing when it is missing, not an integer or too big.
 // QVariant::toInt alone would wrap a too-big number instead of refusing it.
@@ -110,7 +30,7 @@ std::optional<int> StoredInteger(const QVariant& value) {
 }
 
 void WriteValue(const std::string& name, const QVariant& value) {
-  auto store = OpenStore(true);
+  auto store = TSettingsBackend::Open(true);
   if (!store) return;
   store->setValue(QString::fromStdString(name), value);
   store->sync();  // a failed write is dropped silently, like any store failure
@@ -119,13 +39,13 @@ void WriteValue(const std::string& name, const QVariant& value) {
 }  // namespace
 
 int ReadRegInteger(const std::string& name, int defaultValue) {
-  const auto store = OpenStore(true);
+  const auto store = TSettingsBackend::Open(true);
   if (!store) return defaultValue;
   return StoredInteger(store->value(QString::fromStdString(name))).value_or(defaultValue);
 }
 
 bool ReadRegBool(const std::string& name, bool defaultValue) {
-  const auto store = OpenStore(false);
+  const auto store = TSettingsBackend::Open(false);
   if (!store) return defaultValue;
   const std::optional<int> value = StoredInteger(store->value(QString::fromStdString(name)));
   return value ? *value != 0 : defaultValue;
@@ -140,7 +60,7 @@ void WriteRegBool(const std::string& name, bool value) {
 }
 
 std::string ReadRegString(const std::string& name, const std::string& defaultValue) {
-  const auto store = OpenStore(false);
+  const auto store = TSettingsBackend::Open(false);
   if (!store) return defaultValue;
   const QVariant value = store->value(QString::fromStdString(name));
   return value.isValid() ? value.toString().toStdString() : defaultValue;
@@ -151,7 +71,7 @@ void WriteRegString(const std::string& name, const std::string& value) {
 }
 
 std::string SettingsFileName() {
-  return IniFileName().toStdString();
+  return TSettingsBackend::IniFileName().toStdString();
 }
 
 QRect SettingsWorkArea() {

@@ -17,18 +17,18 @@ class AudioStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ConfigDir.isValid());
-    ::setenv("RUXBEAT_CONFIG_DIR", ConfigDir.path().toLocal8Bit().constData(), 1);
+    qputenv("RUXBEAT_CONFIG_DIR", ConfigDir.path().toLocal8Bit());
   }
   void TearDown() override {
     TAudioEngine::Instance().Free();
-    ::setenv("RUXBEAT_AUDIO_DEVICE", "null", 1);
-    ::unsetenv("RUXBEAT_CONFIG_DIR");
+    qputenv("RUXBEAT_AUDIO_DEVICE", "null");
+    qunsetenv("RUXBEAT_CONFIG_DIR");
   }
   QTemporaryDir ConfigDir;
 };
 
 TEST_F(AudioStartupTest, OpensTheOutputNamedByTheEnvironment) {
-  ::setenv("RUXBEAT_AUDIO_DEVICE", "null", 1);
+  qputenv("RUXBEAT_AUDIO_DEVICE", "null");
   TScriptedPrompt prompt;
   ASSERT_TRUE(InitAudio());
   EXPECT_TRUE(TAudioEngine::Instance().IsOpen());
@@ -52,7 +52,7 @@ TEST_F(AudioStartupTest, FailureShowsTheErrorWithItsCode) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Device);
-    ::setenv("RUXBEAT_AUDIO_DEVICE", c.Device, 1);
+    qputenv("RUXBEAT_AUDIO_DEVICE", c.Device);
     if (c.AlreadyOpen) {
       ASSERT_TRUE(TAudioEngine::Instance().Init("null"));
     }
@@ -79,7 +79,7 @@ TEST_F(AudioStartupTest, OpensTheStoredOutputWhenTheEnvironmentNamesNone) {
   const std::string capture =
       (std::filesystem::path(ConfigDir.path().toStdString()) / "out.wav").string();
   WriteRegString("OutputDevice", "capture:" + capture);
-  ::unsetenv("RUXBEAT_AUDIO_DEVICE");
+  qunsetenv("RUXBEAT_AUDIO_DEVICE");
   TScriptedPrompt prompt;
   ASSERT_TRUE(InitAudio());
   EXPECT_TRUE(prompt.Questions().empty());
@@ -88,7 +88,7 @@ TEST_F(AudioStartupTest, OpensTheStoredOutputWhenTheEnvironmentNamesNone) {
 
   // The environment wins over the store.
   const std::string other = capture + ".other.wav";
-  ::setenv("RUXBEAT_AUDIO_DEVICE", ("capture:" + other).c_str(), 1);
+  qputenv("RUXBEAT_AUDIO_DEVICE", ("capture:" + other).c_str());
   ASSERT_TRUE(InitAudio());
   TAudioEngine::Instance().Free();
   EXPECT_TRUE(std::filesystem::exists(other));
@@ -98,7 +98,7 @@ TEST_F(AudioStartupTest, OpensTheStoredOutputWhenTheEnvironmentNamesNone) {
 // whether that opens depends on the machine, but the missing device is never the complaint.
 TEST_F(AudioStartupTest, AStoredDeviceThatIsGoneGivesWayToTheDefault) {
   WriteRegString("OutputDevice", "no-such-device");
-  ::unsetenv("RUXBEAT_AUDIO_DEVICE");
+  qunsetenv("RUXBEAT_AUDIO_DEVICE");
   TScriptedPrompt prompt;
   if (InitAudio()) {
     EXPECT_TRUE(prompt.Questions().empty());

@@ -20,11 +20,9 @@ class SettingsFixture : public ::testing::Test {
     UseConfigDir(configDir_.path());
     Settings = SettingsType{};
   }
-  void TearDown() override { unsetenv("RUXBEAT_CONFIG_DIR"); }
+  void TearDown() override { qunsetenv("RUXBEAT_CONFIG_DIR"); }
 
-  static void UseConfigDir(const QString& dir) {
-    setenv("RUXBEAT_CONFIG_DIR", dir.toLocal8Bit().constData(), 1);
-  }
+  static void UseConfigDir(const QString& dir) { qputenv("RUXBEAT_CONFIG_DIR", dir.toLocal8Bit()); }
   QString StoreFile() const { return QDir(configDir_.path()).filePath("Ruxbeat/Ruxbeat.ini"); }
 
   // Puts a hand-written store in place, as a damaged or hand-edited file would be.

@@ -27,9 +27,9 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<float>& frame
   info.samplerate = TDrumSynth::SampleRate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
   if (!file) {
-    std::fprintf(stderr, "make-demo-kit: cannot write %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "make-demo-kit: cannot write %s: %s\n", path.string().c_str(),
                  sf_strerror(nullptr));
     return false;
   }
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
-    std::fprintf(stderr, "make-demo-kit: cannot create %s: %s\n", dir.c_str(),
+    std::fprintf(stderr, "make-demo-kit: cannot create %s: %s\n", dir.string().c_str(),
                  error.message().c_str());
     return 1;
   }
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   }
   readme.close();
   if (!readme) {
-    std::fprintf(stderr, "make-demo-kit: cannot write %s\n", (dir / "README.txt").c_str());
+    std::fprintf(stderr, "make-demo-kit: cannot write %s\n", (dir / "README.txt").string().c_str());
     return 1;
   }
   return 0;

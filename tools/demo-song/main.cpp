@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(out.parent_path(), error);
     if (song.SaveToFile(out.string()) != 0) {
-      std::fprintf(stderr, "make-demo-song: cannot save %s\n", out.c_str());
+      std::fprintf(stderr, "make-demo-song: cannot save %s\n", out.string().c_str());
       return 1;
     }
   } catch (const std::exception& error) {

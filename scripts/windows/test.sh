@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Windows step of CI: installs the cross toolchain, Wine and NSIS, puts the Windows
+# dependency tree in place, cross-builds Ruxbeat for 64-bit Windows with warnings as errors and
+# runs its tests under Wine (one Wine server kept alive for the whole run, in a private prefix).
+# RUXBEAT_WINDOWS_JOBS sets the build's parallelism (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash scripts/windows/install-deps.sh
+bash scripts/windows/build-deps.sh
+
+export RUXBEAT_WINEPREFIX=${RUXBEAT_WINEPREFIX:-$PWD/build/windows-wine}
+export WINEPREFIX=$RUXBEAT_WINEPREFIX WINEDEBUG=-all
+# Wine looks for a display only when a program makes a window; the tests make none.
+unset DISPLAY
+jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
+start=$SECONDS
+
+cmake --preset windows >/dev/null
+# The programs, the demo song and the core and graphics test programs (the window's widget tests
+# run on Linux only: building them for Windows too would double this step's cost).
+mapfile -t tests < <(ninja -C build/windows -t targets all |
+  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|graphics\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
+cmake --build --preset windows -j "$jobs" --target ruxbeat-cli demo-song timer-accuracy "${tests[@]}"
+echo "windows: built in $((SECONDS - start)) s"
+
+# Starts the prefix (once) and a server that outlives each test program.
+scripts/windows/wine-run cmd /c exit 0
+ctest --preset windows -L 'core|graphics'
+echo "windows: built and tested in $((SECONDS - start)) s"
+# How late the periodic timer wakes under Wine (a measurement, not a check).
+scripts/windows/wine-run build/windows/tools/timer-accuracy/timer-accuracy.exe 2
+
+# Songs move between the systems, into a folder whose name is not ASCII: the demo song written
+# by the Windows build (under Wine) opens on Linux with every sample found, and the one written
+# on Linux opens on Windows.
+missing_samples() {  # prints the number of instruments, then of missing samples
+  python3 -c 'import json,sys; d=json.load(sys.stdin); print(len(d["instruments"]), len(d["missingSamples"]))'
+}
+moved=$(mktemp -d /tmp/ruxbeat-moved.XXXXXX)
+if [ -x build/release/src/cli/ruxbeat-cli ] && [ -f build/release/assets/demo/demo.rx ]; then
+  mkdir -p "$moved/from-windows/Schlagzeug-Ü" "$moved/from-linux/Schlagzeug-Ü"
+  cp -r build/windows/assets/demo/. "$moved/from-windows/Schlagzeug-Ü/"
+  cp -r build/release/assets/demo/. "$moved/from-linux/Schlagzeug-Ü/"
+  counts=$(build/release/src/cli/ruxbeat-cli info "$moved/from-windows/Schlagzeug-Ü/demo.rx" --json | missing_samples)
+  [ "${counts#* }" = 0 ] && [ "${counts% *}" -gt 0 ] ||
+    { echo "windows: a song written on Windows misses samples on Linux ($counts)" >&2; exit 1; }
+  counts=$(scripts/windows/wine-run build/windows/src/cli/ruxbeat-cli.exe info \
+    "$moved/from-linux/Schlagzeug-Ü/demo.rx" --json | tr -d '\r' | missing_samples)
+  [ "${counts#* }" = 0 ] && [ "${counts% *}" -gt 0 ] ||
+    { echo "windows: a song written on Linux misses samples on Windows ($counts)" >&2; exit 1; }
+  echo "windows: songs moved both ways found all their samples"
+fi
+rm -rf "$moved"
+
+# Shipping: the window program, the portable zip and the installer, proven under Wine, and the
+# window itself on Xvfb. Not yet part of CI (RUXBEAT_WINDOWS_SHIP=1 runs it): building the
+# window for Windows doubles this step's cost.
+if [ "${RUXBEAT_WINDOWS_SHIP:-0}" = 1 ]; then
+  cmake --build --preset windows -j "$jobs" --target ruxbeat
+  bash scripts/windows/package.sh
+  bash scripts/windows/check-installer.sh
+  bash scripts/windows/smoke.sh build/windows/src/app/ruxbeat.exe
+fi
+echo "windows: done in $((SECONDS - start)) s"
+wineserver -k || true

@@ -1,0 +1,5 @@
+#include "cli/ArgumentBytes.h"
+
+bool ArgumentsAreBytes() {
+  return true;
+}
