@@ -18,6 +18,7 @@ work="$(mktemp -d /tmp/ruxbeat-shots.XXXXXX)"
 source scripts/start-xvfb.sh
 unset WAYLAND_DISPLAY
 export RUXBEAT_AUDIO_DEVICE=null QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+export XDG_DATA_HOME="$work/data"  # no recovery snapshot of another run shows here
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 # Logical size of the window; the screen is a little larger so nothing is cut off.

@@ -67,6 +67,8 @@ trap cleanup EXIT
 mv "$build" "$aside"
 work=$(mktemp -d /tmp/ruxbeat-package.XXXXXX)
 export RUXBEAT_AUDIO_DEVICE=null RUXBEAT_CONFIG_DIR="$work/config"
+# A data folder of its own: no recovery snapshot left by another run is offered here.
+export XDG_DATA_HOME="$work/data"
 export XDG_RUNTIME_DIR="$work/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 demo=/usr/share/ruxbeat/demo/demo.rx
 fail() { echo "FAIL: $*" >&2; exit 1; }

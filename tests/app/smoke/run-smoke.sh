@@ -18,7 +18,8 @@ start_xvfb 1280x800
 
 work="$(mktemp -d /tmp/ruxbeat-smoke.XXXXXX)"
 export RUXBEAT_CONFIG_DIR="$work/config" RUXBEAT_AUDIO_DEVICE="capture:$work/played.wav" QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
+# A data folder of its own: no recovery snapshot left by another run is offered here.
+export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 fail() {
