@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,9 @@ class TNativeFile {
   static int Create(const std::string& path, bool exclusive);
   // Flushes what was written to the disk; 0, or -1 with errno set.
   static int Sync(int fd);
+  // Writes at `offset` without moving the file's position (a header filled in after the data);
+  // the count written, or -1 with errno set, like POSIX pwrite.
+  static long long WriteAt(int fd, const void* data, std::size_t count, std::int64_t offset);
 
   static std::optional<TStamp> StampOf(int fd);
   static std::optional<TStamp> StampOf(const std::string& path);

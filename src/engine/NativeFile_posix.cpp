@@ -31,6 +31,10 @@ int TNativeFile::Sync(int fd) {
   return ::fsync(fd);
 }
 
+long long TNativeFile::WriteAt(int fd, const void* data, std::size_t count, std::int64_t offset) {
+  return ::pwrite(fd, data, count, static_cast<off_t>(offset));
+}
+
 std::optional<TNativeFile::TStamp> TNativeFile::StampOf(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::nullopt;

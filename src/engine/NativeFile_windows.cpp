@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/NativeFile.h"
@@ -47,6 +48,18 @@ int TNativeFile::Create(const std::string& path, bool exclusive) {
 
 int TNativeFile::Sync(int fd) {
   return ::_commit(fd);
+}
+
+long long TNativeFile::WriteAt(int fd, const void* data, std::size_t count, std::int64_t offset) {
+  // The C runtime has no positioned write: seek there and back (one writer per file).
+  const long long position = ::_lseeki64(fd, 0, SEEK_CUR);
+  if (position < 0 || ::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+  const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30));
+  const int written = ::_write(fd, data, chunk);
+  const int error = errno;
+  if (::_lseeki64(fd, position, SEEK_SET) < 0) return -1;
+  errno = error;
+  return written;
 }
 
 std::optional<TNativeFile::TStamp> TNativeFile::StampOf(int fd) {

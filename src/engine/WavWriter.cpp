@@ -22,13 +22,14 @@ namespace {
 
 // Writes all of `data` at the file's position, or at `offset` when it is not negative; false
 // (with the reason kept in `io`) when the system refuses part of it.
-bool WriteAll(TWavFileIo& io, const void* data, std::size_t count, off_t offset = -1) {
+bool WriteAll(TWavFileIo& io, const void* data, std::size_t count, std::int64_t offset = -1) {
   std::size_t done = 0;
   while (done < count) {
     const char* from = static_cast<const char*>(data) + done;
-    const ssize_t put =
-        offset < 0 ? ::write(io.Descriptor, from, count - done)
-                   : ::pwrite(io.Descriptor, from, count - done, offset + static_cast<off_t>(done));
+    const long long put = offset < 0
+                              ? ::write(io.Descriptor, from, count - done)
+                              : TNativeFile::WriteAt(io.Descriptor, from, count - done,
+                                                     offset + static_cast<std::int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;

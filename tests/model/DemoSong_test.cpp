@@ -61,7 +61,9 @@ TEST_F(DemoSongTest, FoundBesideTheProgramsFolderInstalledOrBuilt) {
     const std::optional<std::string> found = TDemoSong::Find((Root / c.ProgramDir).string());
     if (c.Found) {
       ASSERT_TRUE(found) << c.Name;
-      EXPECT_EQ(*found, (Root / *c.Found).string()) << c.Name;
+      // Either separator is fine where the system has two.
+      EXPECT_EQ(fs::path(*found).lexically_normal(), (Root / *c.Found).lexically_normal())
+          << c.Name;
     } else {
       EXPECT_FALSE(found) << c.Name << ": " << found.value_or("");
     }
