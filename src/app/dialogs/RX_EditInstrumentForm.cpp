@@ -116,6 +116,7 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(586, 383);
+  CentreOnMainWindowWhenShown();
 
   auto* top = new QGridLayout;
   auto* nameLabel = new QLabel("Name", this);

@@ -100,10 +100,7 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   connect(UseFancyGraphicsCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { EditedSettings.UseFancyGraphics = on; });
 
-  if (parent != nullptr) {
-    const QWidget* main = parent->window();
-    move(main->geometry().center() - rect().center());
-  }
+  CentreOnMainWindowWhenShown();
 }
 
 void TRX_OptionsForm::BuildExportPage(QWidget* page) {
