@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -237,6 +238,15 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
       TRow& r = Rows[static_cast<std::size_t>(slot)];
       if (!Filling && r.Edit->text() != r.Committed) LoadSlot(slot, r.Edit->text().toStdString());
     });
+    // The reason belongs to the path that failed, not to the one being typed over it.
+    connect(row.Edit, &QLineEdit::textChanged, this, [this, slot] {
+      TRow& r = Rows[static_cast<std::size_t>(slot)];
+      if (Filling || r.Problem->isHidden()) return;
+      r.Problem->hide();
+      r.Edit->setStyleSheet(QString());
+      r.Edit->setToolTip(r.Edit->text());
+    });
+    row.Edit->installEventFilter(this);
   }
 
   PlayButton = new QPushButton("Play Instrument", this);
@@ -339,6 +349,21 @@ void TRX_EditInstrumentForm::done(int result) {
   OK->setFocus();
   if (result == QDialog::Accepted) CommitEdits();
   TTiledDialog::done(result);
+}
+
+bool TRX_EditInstrumentForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      for (int slot = 0; slot < SampleSlotCount; ++slot) {
+        TRow& row = Rows[static_cast<std::size_t>(slot)];
+        if (watched != row.Edit) continue;
+        if (row.Edit->text() != row.Committed) LoadSlot(slot, row.Edit->text().toStdString());
+        return true;
+      }
+    }
+  }
+  return TTiledDialog::eventFilter(watched, event);
 }
 
 bool TRX_EditInstrumentForm::LoadSlot(int slot, const std::string& path) {

@@ -253,6 +253,41 @@ TEST_F(EditInstrumentFormTest, PathsThatAreNoLoadableFileLeaveTheSlotEmptyAndSay
   EXPECT_EQ(form.SlotProblem(0), "");
 }
 
+// Enter in a sample row loads that row and the dialog stays; the red reason of a failed path
+// goes as soon as the row's text changes.
+TEST_F(EditInstrumentFormTest, EnterInARowLoadsItAndTheDialogStays) {
+  Click("kick.wav");
+  TRX_EditInstrumentForm form(Keeper);
+  form.Prepare(TDrumInstrument(), Folder.path().toStdString() + "/");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QLineEdit& edit = *form.SampleEdit(1);
+  edit.setFocus();
+  for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+    edit.clear();
+    QTest::keyClicks(&edit, "missing.wav");
+    QTest::keyClick(&edit, enter);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(form.SlotProblem(1), "not found");
+
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_K);
+    EXPECT_EQ(form.SlotProblem(1), "");
+    EXPECT_EQ(form.EditedInstrument().Samples[1].FileName, "");
+    QTest::keyClicks(&edit, "ick.wav");
+    QTest::keyClick(&edit, enter);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.EditedInstrument().Samples[1].FileName, Path("kick.wav"));
+    EXPECT_EQ(form.SlotProblem(1), "");
+  }
+  // Enter elsewhere still presses OK.
+  form.NameEdit()->setFocus();
+  QTest::keyClick(form.NameEdit(), Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
 TEST_F(EditInstrumentFormTest, EllipsisButtonLoadsTheChosenFile) {
   const std::string kick = Click("kick.wav");
   std::vector<std::string> asked;
