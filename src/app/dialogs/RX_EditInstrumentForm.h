@@ -93,7 +93,6 @@ class TRX_EditInstrumentForm : public TTiledDialog {
   void FillColorBox();
   void ColorChosen(int index);
   void VolumeTextChanged(const QString& text);
-  void StepVolume(int delta);
   void ShowVolume();
   void Browse(int slot);
   void ShowSlot(int slot, const QString& problem, const QString& text);

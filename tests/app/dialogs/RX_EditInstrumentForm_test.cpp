@@ -140,6 +140,19 @@ TEST_F(EditInstrumentFormTest, VolumeTakesDigitsOnlyAndShowsWhatItKept) {
   form.VolumeDownButton()->click();
   EXPECT_EQ(edited.Volume, 99);
   EXPECT_EQ(edit.text(), "99");
+  // The Up and Down keys step it as the arrows do, within 0..100.
+  const std::pair<Qt::Key, int> keys[] = {
+      {Qt::Key_Up, 100}, {Qt::Key_Up, 100}, {Qt::Key_Down, 99}, {Qt::Key_Down, 98}};
+  for (const auto& [key, volume] : keys) {
+    QTest::keyClick(&edit, key);
+    EXPECT_EQ(edited.Volume, volume);
+    EXPECT_EQ(edit.text(), QString::number(volume));
+  }
+  edit.setText("0");
+  QTest::keyClick(&edit, Qt::Key_Down);
+  EXPECT_EQ(edited.Volume, 0);
+  QTest::keyClick(&edit, Qt::Key_Up);
+  EXPECT_EQ(edited.Volume, 1);
 }
 
 TEST_F(EditInstrumentFormTest, ColoursWithoutAnEntryAreListedAsTheyAreAndKept) {
