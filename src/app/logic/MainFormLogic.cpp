@@ -236,6 +236,8 @@ bool TMainFormLogic::ExportSongToMIDI() {
   options.HumanizingValue = Settings.ExportHumanizingValue;
   TMidiExporter exporter(*SongPtr);
   if (exporter.ExportToMIDI(fileName, options) != 0) {
+    // No to the overwrite question simply ends the export.
+    if (exporter.OverwriteDeclined()) return false;
     ShowError("Failed to export song!\r\n" + exporter.Error());
     return false;
   }

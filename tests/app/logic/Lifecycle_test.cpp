@@ -653,6 +653,22 @@ TEST_F(LifecycleTest, MidiExportAsksForAFileAndSaysWhyItFailed) {
   EXPECT_FALSE(Logic->ExportSongToMIDI());  // cancelled
   EXPECT_EQ(Files.Requests.back().FileName, Path("beat.mid"));
   EXPECT_EQ(AskedTexts().size(), 1u);
+
+  // Over the same file: No keeps the file and ends quietly; Yes replaces it.
+  const std::string overwrite =
+      "File " + Path("beat.mid") + " exists already. Do you want to overwrite it?";
+  ToggleHit(8);
+  Files.Answers.push_back(Path("beat.mid"));
+  Prompt.Push(A::No);
+  EXPECT_FALSE(Logic->ExportSongToMIDI());
+  EXPECT_EQ(AskedTexts().size(), 2u);
+  EXPECT_EQ(AskedTexts().back(), overwrite);
+  EXPECT_EQ(ReadBytes(Path("beat.mid")), bytes);
+  Files.Answers.push_back(Path("beat.mid"));
+  Prompt.Push(A::Yes);
+  EXPECT_TRUE(Logic->ExportSongToMIDI());
+  EXPECT_EQ(AskedTexts().size(), 3u);
+  EXPECT_NE(ReadBytes(Path("beat.mid")), bytes);
 }
 
 TEST_F(LifecycleTest, AppendedPatternsAndTheStepHandler) {
