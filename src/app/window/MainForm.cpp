@@ -479,6 +479,8 @@ void TRX_MainForm::RefreshInstrumentList() {
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
   Steps->Listen(Song(), patternIndex);
+  // Another pattern (or a replaced song) is about to be shown: it starts at its cursor.
+  PatternsPanel->PatternGrid()->ShowAnotherPattern();
 }
 
 void TRX_MainForm::EditingModeChanged(bool on) {
