@@ -58,6 +58,11 @@ void TPatternPanelController::ConnectEditors() {
   connect(editors, &TPatternProperties::BeatsEdited, this, number(P::Beats));
   connect(editors, &TPatternProperties::BeatTypeEdited, this, number(P::BeatType));
   connect(editors, &TPatternProperties::StepsPerBeatEdited, this, number(P::StepsPerBeat));
+  connect(editors, &TPatternProperties::TempoLeftUncommitted, this,
+          [this](int pattern, int tempo, int session) {
+            PatternCommands->SetPatternNumber(P::Tempo, tempo, session, pattern);
+            ShowPatternProperties();
+          });
 
   QLineEdit* songName = Window.SongPanel().SongNameEdit();
   connect(songName, &QLineEdit::textEdited, this, [this](const QString& name) {

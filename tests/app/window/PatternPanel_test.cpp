@@ -312,11 +312,20 @@ TEST_F(PatternPanel, BeatsAndStepsPerBeatWaitForTheCommitAndKeepTheHitsTheyCan) 
     pattern.SetStepsPerBeat(4);
     pattern.SetTrackSingleHit(0, 10, 100);
     Window->SelectPattern(0);
+    const QColor applied = c.Edit->palette().color(QPalette::Base);
+    EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(*c.Edit));
     TypeOver(*c.Edit, "12");
     EXPECT_EQ(pattern.StepCount(), 16);
     ASSERT_TRUE(pattern.Tracks[0]->Hits[10]);
+    // The typed number does not pass for the pattern's until it is committed.
+    EXPECT_TRUE(TPatternProperties::ShowsUncommittedText(*c.Edit));
+    EXPECT_NE(c.Edit->palette().color(QPalette::Base), applied);
+    EXPECT_TRUE(c.Edit->font().italic());
     c.Commit(*c.Edit);
     QApplication::processEvents();
+    EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(*c.Edit));
+    EXPECT_EQ(c.Edit->palette().color(QPalette::Base), applied);
+    EXPECT_FALSE(c.Edit->font().italic());
     EXPECT_EQ(pattern.StepCount(), 48);
     EXPECT_TRUE(pattern.Tracks[0]->Hits[10]);
     EXPECT_EQ(Window->Logic().UndoStack().count(), 1);
@@ -353,8 +362,10 @@ TEST_F(PatternPanel, MetreEditsWhilePlayingAreRefusedAndTempoWaitsForTheCommit) 
   EXPECT_TRUE(tempo.isEnabled());
   TypeOver(tempo, "90");
   EXPECT_EQ(Pattern(0).Tempo, 120);
+  EXPECT_TRUE(TPatternProperties::ShowsUncommittedText(tempo));
   QTest::keyClick(&tempo, Qt::Key_Return);
   EXPECT_EQ(Pattern(0).Tempo, 90);
+  EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(tempo));
   EXPECT_TRUE(Song().Playing);
 
   ActionOf("Stop").trigger();
@@ -362,6 +373,43 @@ TEST_F(PatternPanel, MetreEditsWhilePlayingAreRefusedAndTempoWaitsForTheCommit) 
   EXPECT_TRUE(beats.isEnabled());
   ActionOf("Undo").trigger();
   EXPECT_EQ(Bytes(), before);
+}
+
+// While the song plays a typed tempo waits for its commit; when the song moves on to another
+// pattern first, the tempo goes to the pattern it was typed for, as one undoable step.
+TEST_F(PatternPanel, ATempoTypedWhenTheSongMovesOnGoesToItsPattern) {
+  AddNamedPatterns(1);
+  Window->SelectPattern(0);
+  MarkSaved();
+  ActionOf("PlayLooped").trigger();
+  ActionOf("PlayPattern").trigger();
+  ASSERT_TRUE(Song().Playing);
+  QTRY_VERIFY(Window->Logic().PlaybackLocked());
+  const int shown = Window->CurrentPattern();
+  const int other = 1 - shown;
+  Pattern(other).SetTempo(100);
+  QSpinBox& tempo = *Editors().TempoEdit();
+  TypeOver(tempo, "90");
+  EXPECT_EQ(Pattern(shown).Tempo, 120);
+
+  // What the window does when the sequence moves on.
+  Window->SelectPattern(other);
+  EXPECT_EQ(tempo.text(), "100");
+  QTRY_COMPARE(Pattern(shown).Tempo.load(), 90);
+  EXPECT_EQ(Pattern(other).Tempo, 100);
+  EXPECT_EQ(tempo.text(), "100");
+  EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(tempo));
+  EXPECT_TRUE(Window->Logic().Modified());
+
+  // Showing another pattern with nothing typed changes nothing.
+  const int steps = Window->Logic().UndoStack().count();
+  Window->SelectPattern(shown);
+  QApplication::processEvents();
+  EXPECT_EQ(Window->Logic().UndoStack().count(), steps);
+  ActionOf("Stop").trigger();
+  QTRY_VERIFY(!Window->Logic().PlaybackLocked());
+  ActionOf("Undo").trigger();
+  EXPECT_EQ(Pattern(shown).Tempo, 120);
 }
 
 TEST_F(PatternPanel, EveryEditUndoesAndRedoesExactly) {
