@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,8 +98,6 @@ TEST_F(PatternPanel, ANewSongShowsItsOnePatternInTheListAndTheEditors) {
   const QAbstractItemModel& model = *List().model();
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Pattern Name");
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Length");
-  EXPECT_EQ(List().columnWidth(0), 180);
-  EXPECT_EQ(List().columnWidth(1), 180);
   EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
 
   EXPECT_EQ(Editors().NameEdit()->text(), "New Drum Pattern");
@@ -114,12 +113,31 @@ TEST_F(PatternPanel, ANewSongShowsItsOnePatternInTheListAndTheEditors) {
   EXPECT_EQ(SongName().text(), "New Song");
   EXPECT_FALSE(Window->Logic().Modified());
 
-  // A long name widens its column; a short one never narrows it again.
+  // The columns fill the list's width: "Length" as wide as its texts, the names the rest, a
+  // long name cut short rather than pushing "Length" out of sight.
+  const QFontMetrics metrics(List().font());
+  const auto fitsTheList = [&] {
+    EXPECT_EQ(List().columnWidth(0) + List().columnWidth(1), List().viewport()->width());
+    EXPECT_GT(List().columnWidth(1), metrics.horizontalAdvance("Length"));
+    EXPECT_GT(List().columnWidth(1), metrics.horizontalAdvance("0:00:02"));
+    EXPECT_GT(List().columnWidth(0), metrics.horizontalAdvance("Pattern Name"));
+  };
+  fitsTheList();
   TypeOver(*Editors().NameEdit(), QString(32, 'W'));
+  fitsTheList();
+  EXPECT_LT(List().columnWidth(0), metrics.horizontalAdvance(QString(32, 'W')));
+
+  // Once the user has sized a column, a long name widens its column and a short one never
+  // narrows it again.
+  QTest::mousePress(List().horizontalHeader()->viewport(), Qt::LeftButton);
+  List().horizontalHeader()->resizeSection(1, 90);
+  QTest::mouseRelease(List().horizontalHeader()->viewport(), Qt::LeftButton);
+  TypeOver(*Editors().NameEdit(), QString(32, 'M'));
   const int widened = List().columnWidth(0);
-  EXPECT_GT(widened, 180);
+  EXPECT_GT(widened, metrics.horizontalAdvance(QString(32, 'M')));
   TypeOver(*Editors().NameEdit(), "W");
   EXPECT_EQ(List().columnWidth(0), widened);
+  EXPECT_EQ(List().columnWidth(1), 90);
 }
 
 TEST_F(PatternPanel, TypingInTheMiddleOfANameKeepsTheCursorWhereItIs) {
