@@ -126,13 +126,14 @@ xdotool mousemove --sync 1040 523 click --repeat 2 --delay 80 1
 focus_dialog Instrument
 keys ctrl+a
 xdotool type --delay 5 Cowbell
-# The dialog stands centred on the window: its first sample's file name cell is at (600, 337).
-xdotool mousemove --sync 600 337 click --repeat 2 --delay 80 1
+# The dialog stands centred on the window: its first sample's file name cell is at (600, 376).
+# Return loads the typed file and leaves the dialog open; its OK button is at (842, 560).
+xdotool mousemove --sync 600 376 click --repeat 2 --delay 80 1
 sleep 0.3
 xdotool type --delay 5 "$sample"
 keys Return
 shot instrument-dialog
-click 831 521
+click 842 560
 shot instrument-added
 
 # The first track of the new pattern plays it: right click on the track's heading opens the
@@ -144,14 +145,14 @@ shot track-instrument
 
 # Arrange the sequence: "Add entry" from the list's pop-up menu below the last row appends the
 # current pattern; then drag it by its index to the second place. Sequence rows are 24 pixels,
-# the first centred at y = 346.
+# the first centred at y = 346; the narrow "Index" column, where a drag starts, is at x = 915.
 seq_y() { echo $((346 + 24 * $1)); }
 click 940 305
 popup_menu 1040 650
 keys Down Down Return
 shot entry-added
-xdotool mousemove --sync 940 "$(seq_y 11)" mousedown 1
-for y in $(seq "$(seq_y 11)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 940 "$y"; done
+xdotool mousemove --sync 915 "$(seq_y 11)" mousedown 1
+for y in $(seq "$(seq_y 11)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 915 "$y"; done
 sleep 0.2
 xdotool mouseup 1
 sleep 0.3
@@ -203,19 +204,21 @@ pixel() {
   convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:
 }
 orange=222,89,4
+# The left margin of a cell: cells are 32 pixels plus a 1-pixel line.
+margin_x() { echo $((129 + 33 * ($1 - 1) - 15)); }
 xdotool keydown ctrl
 click "$(cell_x 5)" "$(cell_y 2)"
 xdotool keyup ctrl
 shot cell-picked
 last="$shots/$(printf '%02d' "$step")-cell-picked.png"
-[ "$(pixel "$last" $(($(cell_x 5) - 15)) "$(cell_y 2)")" = "$orange" ] || fail "picked cell not selected"
-[ "$(pixel "$last" $(($(cell_x 1) - 15)) "$(cell_y 1)")" != "$orange" ] || fail "cursor kept beside the picked cell"
+[ "$(pixel "$last" "$(margin_x 5)" "$(cell_y 2)")" = "$orange" ] || fail "picked cell not selected"
+[ "$(pixel "$last" "$(margin_x 1)" "$(cell_y 1)")" != "$orange" ] || fail "cursor kept beside the picked cell"
 click 130 273
 shot pattern-switched
 last="$shots/$(printf '%02d' "$step")-pattern-switched.png"
-[ "$(pixel "$last" $(($(cell_x 5) - 15)) "$(cell_y 2)")" != "$orange" ] || fail "old cell still selected"
+[ "$(pixel "$last" "$(margin_x 5)" "$(cell_y 2)")" != "$orange" ] || fail "old cell still selected"
 for row in 1 2 3; do
-  [ "$(pixel "$last" $(($(cell_x 1) - 15)) "$(cell_y "$row")")" = "$orange" ] ||
+  [ "$(pixel "$last" "$(margin_x 1)" "$(cell_y "$row")")" = "$orange" ] ||
     fail "no cursor column on track $row of the switched pattern"
 done
 
