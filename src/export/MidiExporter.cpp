@@ -238,6 +238,7 @@ bool TMidiExporter::Build(const TMidiExportOptions& options, std::vector<std::ui
 }
 
 int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOptions& options) {
+  Declined = false;
   std::vector<std::uint8_t> bytes;
   if (!Build(options, bytes)) return -1;
   if (Result.Notes == 0) {
@@ -257,6 +258,7 @@ int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOp
       TPrompt::Current().Ask("File " + name + " exists already. Do you want to overwrite it?",
                              TPromptIcon::Warning, TPromptButtons::YesNo) != TPromptAnswer::Yes) {
     Fail("Not overwritten: " + name);
+    Declined = true;
     return -1;
   }
 

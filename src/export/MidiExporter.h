@@ -65,6 +65,9 @@ class TMidiExporter {
 
   const TSummary& Summary() const { return Result; }
   const std::string& Error() const { return Failure; }
+  // The last ExportToMIDI ended because the overwrite question was answered No: the user's
+  // choice, nothing went wrong.
+  bool OverwriteDeclined() const { return Declined; }
 
   // Ticks per quarter note that put every step and tuplet hit of these beat types on a whole
   // tick: a step lasts 4 / beatType quarters and is divided into at most lcm(1..9) = 2520 parts.
@@ -91,6 +94,7 @@ class TMidiExporter {
   TSong& Song;
   TSummary Result;
   std::string Failure;
+  bool Declined = false;
   int HumanizingMs = 0;
   // Per instrument of the song: its track in the file, or -1 while it has no notes.
   std::vector<int> InstrumentTrack;

@@ -171,14 +171,19 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     Log.AddLine("The song is too long for a WAV file in this format (4 GB at most)");
     Result = -1;
   }
+  // The progress follows the log's lines: mixing is whole when its line says OK, and encoding
+  // starts from nothing when its line appears.
+  if (Result == 0) Report(TStage::Mixing, 1.0);
   Log.AppendToLast(Result == 0 ? "OK" : "failed!");
   if (Result != 0) return;
 
   Log.AddLine("Encoding audio file" + forInstrument + "...");
   if (Added == 0) {
+    Report(TStage::Encoding, 1.0);
     Log.AppendToLast("nothing to encode!");
     return;
   }
+  Report(TStage::Encoding, 0.0);
   const std::string name = OutputName(Filter);
   const std::string refusal = ExportTargetRefusal(Song, name);
   if (!refusal.empty()) {

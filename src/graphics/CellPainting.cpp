@@ -77,28 +77,50 @@ int CellTextHeight(const QFont& font) {
   return QFontMetrics(font).height();
 }
 
+namespace {
+
+void DrawTextAt(QPainter& painter, QPointF topLeft, const QString& text, const QFont& font,
+                const QColor& color) {
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(topLeft + QPointF(0, QFontMetrics(font).ascent()), text);
+}
+
+}  // namespace
+
 void DrawCellText(QPainter& painter, int x, int y, const QString& text, const QFont& font,
                   const QColor& color) {
   if (text.isEmpty()) return;
-  painter.setFont(font);
-  painter.setPen(color);
-  painter.drawText(QPoint(x, y + QFontMetrics(font).ascent()), text);
+  DrawTextAt(painter, QPointF(x, y), text, font, color);
 }
 
 void DrawCellTextOpaque(QPainter& painter, int x, int y, const QString& text, const QFont& font,
                         const QColor& color, const QColor& background) {
   if (text.isEmpty()) return;
-  FillCellRect(painter, x, y, x + CellTextWidth(text, font), y + CellTextHeight(font), background);
+  // An aliased glyph may reach a pixel past its advance (the foot of a "2"): the box covers
+  // the ink as well, so no glyph pixel stands outside it.
+  const QFontMetrics metrics(font);
+  const QRect ink = metrics.boundingRect(text);
+  const int right = std::max(metrics.horizontalAdvance(text), ink.right() + 1);
+  FillCellRect(painter, x + std::min(0, ink.left()), y, x + right, y + CellTextHeight(font),
+               background);
   DrawCellText(painter, x, y, text, font, color);
 }
 
 void DrawOutlinedText(QPainter& painter, int x, int y, const QString& text, const QFont& font,
                       const QColor& outline, const QColor& face) {
-  DrawCellText(painter, x - 1, y, text, font, outline);
-  DrawCellText(painter, x + 1, y, text, font, outline);
-  DrawCellText(painter, x, y - 1, text, font, outline);
-  DrawCellText(painter, x, y + 1, text, font, outline);
-  DrawCellText(painter, x, y, text, font, face);
+  if (text.isEmpty()) return;
+  // The outline is one pixel of the picture wide, whatever the device pixel ratio: on a
+  // bitmap of ratio 2 copies one device pixel apart fill it, where copies one logical pixel
+  // away would leave a thin ring with the face's width of gap inside.
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const int steps = std::max(1, qRound(ratio));
+  for (int k = 1; k <= steps; ++k) {
+    const qreal d = static_cast<qreal>(k) / steps;
+    for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d)})
+      DrawTextAt(painter, QPointF(x, y) + offset, text, font, outline);
+  }
+  DrawTextAt(painter, QPointF(x, y), text, font, face);
 }
 
 void DrawShadowedText(QPainter& painter, int x, int y, const QString& text, const QFont& font,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -87,8 +88,18 @@ TEST_F(WavExporterFiles, ASuccessLogsTheSettingsAndEveryStep) {
   // The last hit is on the 10th step, moved by up to 1 ms per step before it; its sample,
   // resampled to 48 kHz, rings out for about 70 frames.
   EXPECT_NEAR(wav.Frames(), 9 * 6000 + 70, 9 * 48 + 16);
+  // The stages come in the log's order: mixing up to whole, then encoding from nothing.
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.front().first, TWavExporter::TStage::Mixing);
+  const auto encoding = std::find_if(progress.begin(), progress.end(), [](const auto& p) {
+    return p.first == TWavExporter::TStage::Encoding;
+  });
+  ASSERT_NE(encoding, progress.begin());
+  ASSERT_NE(encoding, progress.end());
+  EXPECT_EQ(*std::prev(encoding), std::make_pair(TWavExporter::TStage::Mixing, 1.0));
+  EXPECT_EQ(*encoding, std::make_pair(TWavExporter::TStage::Encoding, 0.0));
+  EXPECT_TRUE(std::all_of(encoding, progress.end(),
+                          [](const auto& p) { return p.first == TWavExporter::TStage::Encoding; }));
   EXPECT_EQ(progress.back(), std::make_pair(TWavExporter::TStage::Encoding, 1.0));
 }
 
@@ -157,7 +168,14 @@ TEST_F(WavExporterFiles, SplitExportWritesOneFilePerUsedInstrument) {
 
 TEST_F(WavExporterFiles, AnEmptySequenceWritesNothingAndSucceeds) {
   Song.ClearSequence();
+  std::vector<std::pair<TWavExporter::TStage, double>> progress;
+  Exporter.SetProgress(
+      [&](TWavExporter::TStage stage, double f) { progress.emplace_back(stage, f); });
   EXPECT_EQ(Export(false), 0);
+  // Nothing to mix or encode is both stages done, not a bar left short.
+  EXPECT_EQ(progress,
+            (std::vector<std::pair<TWavExporter::TStage, double>>{
+                {TWavExporter::TStage::Mixing, 1.0}, {TWavExporter::TStage::Encoding, 1.0}}));
   EXPECT_EQ(TLines(Log.Lines.begin() + 3, Log.Lines.end()),
             (TLines{"Song total playtime: 0:00:00", "Mixing channels...OK",
                     "Encoding audio file...nothing to encode!", "Export to WAV file successful!"}));

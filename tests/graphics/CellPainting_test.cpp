@@ -199,6 +199,43 @@ TEST_F(ShortenTextTest, TerminatesForEveryWidthAndText) {
   }
 }
 
+// The outline closes round the face at every ratio: no pixel of the background touches the
+// face, and on a bitmap of ratio 2 the outline is two device pixels wide (one logical pixel),
+// so a name outlined in orange does not look hollow.
+TEST(DrawOutlinedText, TheOutlineIsOneLogicalPixelWideAtEveryRatio) {
+  const QFont font = CellFont("Arial", 8);
+  const QColor face(255, 255, 255), outline(222, 89, 4);
+  for (const qreal ratio : {1.0, 2.0}) {
+    QImage image = NewCellBitmap(96, 32, ratio);
+    {
+      QPainter painter(&image);
+      DrawOutlinedText(painter, 6, 8, "Drum 4/4", font, outline, face);
+    }
+    const auto at = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= image.width() || y >= image.height()
+                 ? QColor(Qt::black)
+                 : QColor(image.pixel(x, y));
+    };
+    int faces = 0, covered = 0, reached = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (at(x, y) != face) continue;
+        ++faces;
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          // Beside the face: face or outline; `ratio` pixels out it is still outline (or face).
+          const QColor next = at(x + d.x(), y + d.y());
+          covered += next == face || next == outline;
+          const QColor far =
+              at(x + d.x() * static_cast<int>(ratio), y + d.y() * static_cast<int>(ratio));
+          reached += far == face || far == outline;
+        }
+      }
+    ASSERT_GT(faces, 0) << ratio;
+    EXPECT_EQ(covered, 4 * faces) << ratio;
+    EXPECT_EQ(reached, 4 * faces) << ratio;
+  }
+}
+
 TEST(NewCellBitmap, HasTheLogicalSizeAtTheRatioAndNothingForNoSize) {
   const QImage one = NewCellBitmap(28, 28, 1);
   EXPECT_EQ(one.size(), QSize(28, 28));

@@ -181,6 +181,21 @@ TEST_P(DrumhitImageTest, TupletHeadShowsItsLengthAboveItsHitCountAndAMarkRightOf
     EXPECT_NE(LogicalCrop(threeOverTwo, box(2, "2")), LogicalCrop(threeOverTwo, box(13, "3")));
     // Aliased text: the box holds its face colour on black and nothing in between.
     EXPECT_EQ(ColoursIn(threeOverTwo, box(2, "2")), (std::set<QRgb>{kBlack.rgb(), face.rgb()}));
+    // Every pixel of the numbers stands on the box: around the glyphs' ink there is only black,
+    // never the shading.
+    {
+      const int r = RatioOf(threeOverTwo);
+      // The top number's rows, from the image's edge to a little past the box.
+      const QImage numbers =
+          threeOverTwo.copy(0, 2 * r, (3 + CellTextWidth("2", small) + 2) * r, th * r);
+      const QRect ink = DeviceBoxOf(numbers, face);
+      ASSERT_FALSE(ink.isEmpty());
+      for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+          const QColor c(numbers.pixel(x, y));
+          ASSERT_TRUE(c == kBlack || c == face) << x << "," << y << " fancy " << fancy;
+        }
+    }
 
     // The mark: face-coloured pixels right of the numbers, centred about 2 pixels right of the
     // image's centre, outlined in black (fancy) or shadowed (plain).

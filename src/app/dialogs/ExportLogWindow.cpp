@@ -127,6 +127,13 @@ int TExportLogWindow::Run(const std::function<int()>& work) {
 void TExportLogWindow::Finish(int result) {
   Result = result;
   Working = false;
+  // The bar ends with the log: whole beside "successful!", or saying the export failed.
+  if (result == 0) {
+    Progress->setFormat(QStringLiteral("Finished %p%"));
+    Progress->setValue(ProgressSteps);
+  } else {
+    Progress->setFormat(QStringLiteral("Failed"));
+  }
   if (result == 0) {
     QTimer::singleShot(LingerMs, this, &QDialog::accept);
   } else {

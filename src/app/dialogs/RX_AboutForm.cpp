@@ -106,5 +106,5 @@ TRX_AboutForm::TRX_AboutForm(QWidget* parent, const TBuildInfo& build) : TTiledD
   column->addStretch(1);
   column->addWidget(OkButton, 0, Qt::AlignHCenter);
 
-  if (parent != nullptr) move(parent->window()->geometry().center() - rect().center());
+  CentreOnMainWindowWhenShown();
 }

@@ -73,6 +73,7 @@ TRX_EditHitForm::TRX_EditHitForm(QWidget* parent) : TTiledDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(490, 215);
+  CentreOnMainWindowWhenShown();
 
   Panel = new QFrame(this);
   Panel->setObjectName(QStringLiteral("Panel"));
@@ -255,10 +256,6 @@ void TRX_EditHitForm::Edit_TupletNumHitsChange(int position) {
 void TRX_EditHitForm::showEvent(QShowEvent* event) {
   // Always open on the hit just assigned, centred on the main window.
   LoadControls();
-  if (const QWidget* owner = parentWidget()) {
-    const QWidget* main = owner->window();
-    move(main->geometry().center() - rect().center());
-  }
   TTiledDialog::showEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include "app/logic/DroppedFiles.h"
 #include "app/logic/SampleFileCheck.h"
 #include "app/logic/SampleKeeper.h"
+#include "app/panels/UpDown.h"
 #include "audio/DrumInstrument.h"
 #include "audio/MIDIInstrument.h"
 #include "graphics/ColorRef.h"
@@ -116,6 +118,7 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(586, 383);
+  CentreOnMainWindowWhenShown();
 
   auto* top = new QGridLayout;
   auto* nameLabel = new QLabel("Name", this);
@@ -141,24 +144,20 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
       new QRegularExpressionValidator(QRegularExpression("[0-9]*"), InstrumentVolumeEdit));
   InstrumentVolumeEdit->setFixedWidth(40);
   volumeLabel->setBuddy(InstrumentVolumeEdit);
-  VolumeUp = new QToolButton(this);
+  // The arrows and the Up and Down keys step the volume; a field without a number stands for
+  // 100, as the volume reads it.
+  auto* upDown = new TUpDown(*InstrumentVolumeEdit, 0, 100, this);
+  upDown->setObjectName("VolumeUpDown");
+  upDown->SetEmptyValue(100);
+  upDown->setFixedSize(16, 22);
+  VolumeUp = upDown->UpButton();
   VolumeUp->setObjectName("VolumeUpButton");
-  VolumeUp->setArrowType(Qt::UpArrow);
-  VolumeUp->setAutoRepeat(true);
-  VolumeUp->setFixedSize(16, 11);
-  VolumeDown = new QToolButton(this);
+  VolumeDown = upDown->DownButton();
   VolumeDown->setObjectName("VolumeDownButton");
-  VolumeDown->setArrowType(Qt::DownArrow);
-  VolumeDown->setAutoRepeat(true);
-  VolumeDown->setFixedSize(16, 11);
-  auto* upDown = new QVBoxLayout;
-  upDown->setSpacing(0);
-  upDown->addWidget(VolumeUp);
-  upDown->addWidget(VolumeDown);
   auto* volumeRow = new QHBoxLayout;
   volumeRow->setSpacing(1);
   volumeRow->addWidget(InstrumentVolumeEdit);
-  volumeRow->addLayout(upDown);
+  volumeRow->addWidget(upDown);
   volumeRow->addStretch();
   top->addWidget(volumeLabel, 0, 2);
   top->addLayout(volumeRow, 0, 3);
@@ -236,6 +235,15 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
       TRow& r = Rows[static_cast<std::size_t>(slot)];
       if (!Filling && r.Edit->text() != r.Committed) LoadSlot(slot, r.Edit->text().toStdString());
     });
+    // The reason belongs to the path that failed, not to the one being typed over it.
+    connect(row.Edit, &QLineEdit::textChanged, this, [this, slot] {
+      TRow& r = Rows[static_cast<std::size_t>(slot)];
+      if (Filling || r.Problem->isHidden()) return;
+      r.Problem->hide();
+      r.Edit->setStyleSheet(QString());
+      r.Edit->setToolTip(r.Edit->text());
+    });
+    row.Edit->installEventFilter(this);
   }
 
   PlayButton = new QPushButton("Play Instrument", this);
@@ -267,8 +275,6 @@ TRX_EditInstrumentForm::TRX_EditInstrumentForm(TSampleKeeper& keeper, QWidget* p
           [this](int index) { ColorChosen(index); });
   connect(InstrumentVolumeEdit, &QLineEdit::textChanged, this,
           [this](const QString& text) { VolumeTextChanged(text); });
-  connect(VolumeUp, &QToolButton::clicked, this, [this] { StepVolume(1); });
-  connect(VolumeDown, &QToolButton::clicked, this, [this] { StepVolume(-1); });
   connect(MIDIList, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!Filling && index >= 0 && index < static_cast<int>(MIDIInstruments.size()))
       Edited->SetMIDINote(MIDIInstruments[static_cast<std::size_t>(index)].Note);
@@ -338,6 +344,21 @@ void TRX_EditInstrumentForm::done(int result) {
   OK->setFocus();
   if (result == QDialog::Accepted) CommitEdits();
   TTiledDialog::done(result);
+}
+
+bool TRX_EditInstrumentForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      for (int slot = 0; slot < SampleSlotCount; ++slot) {
+        TRow& row = Rows[static_cast<std::size_t>(slot)];
+        if (watched != row.Edit) continue;
+        if (row.Edit->text() != row.Committed) LoadSlot(slot, row.Edit->text().toStdString());
+        return true;
+      }
+    }
+  }
+  return TTiledDialog::eventFilter(watched, event);
 }
 
 bool TRX_EditInstrumentForm::LoadSlot(int slot, const std::string& path) {
@@ -436,11 +457,6 @@ void TRX_EditInstrumentForm::VolumeTextChanged(const QString& text) {
   bool number = false;
   const int value = text.toInt(&number);
   Edited->SetVolume(number ? value : 100);
-  ShowVolume();
-}
-
-void TRX_EditInstrumentForm::StepVolume(int delta) {
-  Edited->SetVolume(Edited->Volume + delta);
   ShowVolume();
 }
 

@@ -25,9 +25,10 @@ class TSampleKeeper;
 // preview go to the keeper and play to their end.
 //
 // A sample path is loaded when it is chosen with a row's "..." button, dropped on the row from
-// the file manager, or typed and committed (Enter or leaving the row), never per keystroke.
-// A path that is no regular file or cannot be loaded leaves the slot empty and the row marked
-// with the reason.
+// the file manager, or typed and committed (Enter or leaving the row), never per keystroke;
+// Enter in a row loads that row and leaves the dialog open. A path that is no regular file or
+// cannot be loaded leaves the slot empty and the row marked with the reason, until the row's
+// text changes.
 class TRX_EditInstrumentForm : public TTiledDialog {
   Q_OBJECT
 
@@ -75,6 +76,10 @@ class TRX_EditInstrumentForm : public TTiledDialog {
 
   void done(int result) override;
 
+ protected:
+  // Enter in a sample row commits that row instead of pressing the default button.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct TRow {
     QWidget* Widget = nullptr;
@@ -88,7 +93,6 @@ class TRX_EditInstrumentForm : public TTiledDialog {
   void FillColorBox();
   void ColorChosen(int index);
   void VolumeTextChanged(const QString& text);
-  void StepVolume(int delta);
   void ShowVolume();
   void Browse(int slot);
   void ShowSlot(int slot, const QString& problem, const QString& text);

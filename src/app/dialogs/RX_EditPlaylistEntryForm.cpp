@@ -11,6 +11,7 @@ TRX_EditPlaylistEntryForm::TRX_EditPlaylistEntryForm(QWidget* parent) : TTiledDi
   setObjectName("RX_EditPlaylistEntryForm");
   setWindowTitle("Song sequence entry settings");
   setFixedSize(217, 192);
+  CentreOnMainWindowWhenShown();
 
   PatternList = new QListWidget(this);
   PatternList->setObjectName("PatternListBox");

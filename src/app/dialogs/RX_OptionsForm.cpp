@@ -110,10 +110,7 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   connect(AutosaveDelaySpin, &QSpinBox::valueChanged, this,
           [this](int seconds) { EditedSettings.AutosaveDelay = seconds; });
 
-  if (parent != nullptr) {
-    const QWidget* main = parent->window();
-    move(main->geometry().center() - rect().center());
-  }
+  CentreOnMainWindowWhenShown();
 }
 
 void TRX_OptionsForm::BuildExportPage(QWidget* page) {

@@ -58,11 +58,16 @@ void TPatternGrid::RefreshPatternGrid() {
   UpdateScrollBars();
   viewport()->update();
 
+  const TShown now = pattern ? TShown{pattern, ShownPattern, Cells.ColumnCount(), Cells.RowCount(),
+                                      pattern->Position}
+                             : TShown{};
+  const bool sameAsBefore = pattern && now == Shown;
+  Shown = now;
   Selected = Cells.ClampSelection(Selected);
   if (Current.IsValid()) Current = Cells.ClampToSelectable(Current);
   if (!pattern) return;
   const bool playing = ShownSong->Playing;
-  if (playing || (Selected.IsEmpty() && CursorEnabled)) {
+  if (playing || (CursorEnabled && (!sameAsBefore || Selected.IsEmpty()))) {
     UpdatePlayCursor();
   } else if (Selected.IsEmpty()) {
     Current = Cells.ClampToSelectable({1, 1});
@@ -76,6 +81,7 @@ void TPatternGrid::UpdatePlayCursor() {
   if (!pattern || !CursorEnabled) return;
   const int column = pattern->Position + 1;
   if (column < 1 || column >= Cells.ColumnCount()) return;
+  if (Shown.Pattern == pattern) Shown.Position = pattern->Position;
   const bool playing = ShownSong->Playing;
   SetCurrentCell({column, std::max(Current.Row, 1)},
                  playing ? TGridGeometry::TReveal::Page : TGridGeometry::TReveal::Minimal);
@@ -244,6 +250,9 @@ void TPatternGrid::PatternGridDrawCell(QPainter& painter, TGridCell cell, const 
   // A continuation slot is drawn from its own fields: the image shows it as part of a tuplet.
   painter.drawImage(rect.topLeft(),
                     ImageCache.Hit(*hit, ColorFromColorRef(track->Instrument->Color), background));
+  // Outside editing mode the selection is the play cursor: over a column of hits its gray
+  // margins alone are lost among the images, so the images are veiled in the same gray.
+  if (selected && !Editing) painter.fillRect(rect.adjusted(2, 2, -2, -2), CursorVeil);
 }
 
 // --- Mouse ---------------------------------------------------------------------------------

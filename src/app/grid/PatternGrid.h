@@ -20,13 +20,17 @@ class TSong;
 //
 // The selection is one rectangle of hit cells. While the song plays it is the play cursor (the
 // whole column of the step being played); while nothing plays it is the user's, and showing the
-// pattern again (after a dialog, a renamed pattern) leaves it where the user put it.
+// same pattern again with the same shape and position (after a dialog, a renamed pattern) leaves
+// it where the user put it. Any other pattern, or a pattern that changed size or position, shows
+// the cursor again: a kept selection would no longer mean anything there.
 class TPatternGrid : public QAbstractScrollArea {
   Q_OBJECT
  public:
   static inline const QColor White{255, 255, 255};
   static inline const QColor EditingSelection{222, 89, 4};  // orange
   static inline const QColor ViewingSelection{128, 128, 128};
+  // Laid over the images of selected hit cells outside editing mode (the play cursor).
+  static inline const QColor CursorVeil{128, 128, 128, 140};
   static inline const QColor Silver{192, 192, 192};  // headings, beat scale, lines
 
   explicit TPatternGrid(QWidget* parent = nullptr);
@@ -49,9 +53,13 @@ class TPatternGrid : public QAbstractScrollArea {
   void SetPlayCursorEnabled(bool on) { CursorEnabled = on; }
   bool PlayCursorEnabled() const { return CursorEnabled; }
 
-  // Rebuilds the grid for the pattern: its size, then the play cursor while the song plays;
-  // while nothing plays the selection stays (held inside the new size). Repaints everything.
+  // Rebuilds the grid for the pattern: its size, then the play cursor while the song plays or
+  // when the pattern shown is not the one shown last with the same size and position; otherwise
+  // the user's selection stays. Repaints everything.
   void RefreshPatternGrid();
+  // The next refresh shows the cursor whatever it shows (another pattern was chosen, or the
+  // song was replaced and its patterns may sit where the old ones were).
+  void ShowAnotherPattern() { Shown = {}; }
   // Moves the play cursor to the pattern's position: that column becomes the current one and
   // is scrolled into view, and the selection becomes the column below the beat scale. Cheap
   // when the position did not change, so posted step events that pile up cost one move.
@@ -118,6 +126,14 @@ class TPatternGrid : public QAbstractScrollArea {
   TGridGeometry Cells;
   TGridRect Selected;
   TGridCell Current{1, 1};
+  // What the last refresh or cursor move showed: the selection is the user's only while this
+  // stays the same.
+  struct TShown {
+    const TDrumPattern* Pattern = nullptr;
+    int Index = -1, Columns = 0, Rows = 0, Position = -1;
+    bool operator==(const TShown&) const = default;
+  };
+  TShown Shown;
   TCellImageCache ImageCache;
   bool Dragging = false;
   TGridCell DragAnchor;

@@ -1,5 +1,6 @@
 #include "app/logic/MainFormLogic.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
@@ -285,8 +286,7 @@ bool TMainFormLogic::ExportSongToMIDI() {
   request.Title = "Export to MIDI";
   request.Filter = "Standard MIDI files (*.mid)";
   request.DefaultSuffix = "mid";
-  request.FileName =
-      MidiDialogChoice.empty() ? FileNameFromSongName(SongPtr->Name) : MidiDialogChoice;
+  request.FileName = MidiDialogFileName();
   const std::optional<std::string> chosen = Files.Choose(request);
   if (!chosen) return false;
   const std::string fileName = ChangeFileExtension(*chosen, ".mid");
@@ -297,6 +297,8 @@ bool TMainFormLogic::ExportSongToMIDI() {
   options.HumanizingValue = Settings.ExportHumanizingValue;
   TMidiExporter exporter(*SongPtr);
   if (exporter.ExportToMIDI(fileName, options) != 0) {
+    // No to the overwrite question simply ends the export.
+    if (exporter.OverwriteDeclined()) return false;
     ShowError("Failed to export song!\r\n" + exporter.Error());
     return false;
   }
@@ -394,7 +396,19 @@ std::string TMainFormLogic::SaveDialogFileName() const {
 }
 
 std::string TMainFormLogic::ExportDialogFileName() const {
-  return ExportDialogChoice.empty() ? FileNameFromSongName(SongPtr->Name) : ExportDialogChoice;
+  return ExportDialogChoice.empty() ? ExportStartName() : ExportDialogChoice;
+}
+
+std::string TMainFormLogic::MidiDialogFileName() const {
+  return MidiDialogChoice.empty() ? ExportStartName() : MidiDialogChoice;
+}
+
+std::string TMainFormLogic::ExportStartName() const {
+  // A bare name would open the dialog wherever the last file dialog was, often another song's
+  // folder (perhaps one the user may not write to). A song never saved starts at home.
+  const std::string& folder = SongPtr->Folder;
+  const std::string start = folder.empty() ? QDir::homePath().toStdString() + "/" : folder;
+  return start + FileNameFromSongName(SongPtr->Name);
 }
 
 // --- Patterns and editing -------------------------------------------------------------------
@@ -493,6 +507,9 @@ void TMainFormLogic::RefreshAll() {
 }
 
 void TMainFormLogic::AfterSongReplaced() {
+  // The export files chosen belong to the song they were chosen for.
+  ExportDialogChoice.clear();
+  MidiDialogChoice.clear();
   RefreshAll();
 }
 

@@ -138,9 +138,11 @@ class TMainFormLogic {
   void ApplyNumBackups(const SettingsType& settings);
 
   // What the save and export dialogs show next: the file chosen last, or the song's name
-  // made a file name when nothing was chosen yet.
+  // made a file name when nothing was chosen yet. The export dialogs offer only this song's
+  // own choices: when it has none, they start in its folder (at home for a song never saved).
   std::string SaveDialogFileName() const;
   std::string ExportDialogFileName() const;
+  std::string MidiDialogFileName() const;
 
  private:
   void ConnectSongEvents();
@@ -158,6 +160,7 @@ class TMainFormLogic {
   // the song then has no file of its own, as if it had never been saved.
   bool LoadSong(const std::string& fileName, bool asNew = false);
   void AfterSongReplaced();
+  std::string ExportStartName() const;
   void ShowError(const std::string& text);
 
   TMainFormView& View;

@@ -43,10 +43,10 @@ bool TPatternCommands::SetPatternName(const std::string& name, int session) {
   return PushCounted(new TPatternPropertyCommand(Logic, Logic.CurrentPattern(), name, session));
 }
 
-bool TPatternCommands::SetPatternNumber(TProperty property, int value, int session) {
-  if (Logic.Song().PatternCount() == 0) return false;
-  return PushCounted(
-      new TPatternPropertyCommand(Logic, Logic.CurrentPattern(), property, value, session));
+bool TPatternCommands::SetPatternNumber(TProperty property, int value, int session, int pattern) {
+  if (pattern < 0) pattern = Logic.CurrentPattern();
+  if (pattern >= Logic.Song().PatternCount()) return false;
+  return PushCounted(new TPatternPropertyCommand(Logic, pattern, property, value, session));
 }
 
 bool TPatternCommands::SetSongName(const std::string& name, int session) {

@@ -24,9 +24,10 @@ class TPatternCommands {
   bool AddCopiedPattern();
   bool DeletePattern();
 
-  // `session` numbers one run of typing in one field (0: a single edit on its own).
+  // `session` numbers one run of typing in one field (0: a single edit on its own). A number
+  // goes to `pattern`, or to the current pattern when that is -1.
   bool SetPatternName(const std::string& name, int session = 0);
-  bool SetPatternNumber(TProperty property, int value, int session = 0);
+  bool SetPatternNumber(TProperty property, int value, int session = 0, int pattern = -1);
   // Works with or without patterns.
   bool SetSongName(const std::string& name, int session = 0);
 

@@ -94,6 +94,11 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
             g);
   connect(Template_HitVelocity, &QLineEdit::textEdited, this,
           &THitTemplatePanel::Template_HitVelocityChange);
+  // An emptied field waits for the next digit; only a commit (Return, leaving it) gives up on
+  // one and shows what the empty text stands for.
+  connect(Template_HitVelocity, &QLineEdit::editingFinished, this, [this] {
+    if (Template_HitVelocity->text().isEmpty()) Template_HitVelocity->setText("1");
+  });
   connect(Template_HitVelocity, &QLineEdit::textChanged, this,
           [this] { Target.HitVelocity = std::clamp(NumberIn(*Template_HitVelocity), 1, 127); });
 
@@ -153,6 +158,10 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
   Label8 = Label("%", {797, 39}, g, "Label8");
   connect(Template_VelocityRandomizationPercent, &QLineEdit::textEdited, this,
           &THitTemplatePanel::Template_VelocityRandomizationPercentChange);
+  connect(Template_VelocityRandomizationPercent, &QLineEdit::editingFinished, this, [this] {
+    if (Template_VelocityRandomizationPercent->text().isEmpty())
+      Template_VelocityRandomizationPercent->setText("1");
+  });
   connect(Template_VelocityRandomizationPercent, &QLineEdit::textChanged, this, [this] {
     Target.RandomizationPercent =
         std::clamp(NumberIn(*Template_VelocityRandomizationPercent), 1, 100);
@@ -176,6 +185,8 @@ void THitTemplatePanel::TemplateSwitchToTupletsExecute() {
 }
 
 void THitTemplatePanel::Template_HitVelocityChange(const QString& text) {
+  // Cleared to type another number: writing "1" now would make Backspace, 5 read 15.
+  if (text.isEmpty()) return;
   const int v = std::max(1, VelocityFromText(text.toStdString()));
   if (QString::number(v) != text) Template_HitVelocity->setText(QString::number(v));
 }
@@ -207,6 +218,7 @@ void THitTemplatePanel::Template_RandomizeHitVelocityClick() {
 void THitTemplatePanel::Template_VelocityRandomizationPercentChange(const QString& text) {
   // Read as a velocity: it is held to 0..127, which keeps "not a number" at 0 and every
   // number above 100, however long, above 100.
+  if (text.isEmpty()) return;
   const int v = VelocityFromText(text.toStdString());
   if (v <= 0)
     Template_VelocityRandomizationPercent->setText("1");

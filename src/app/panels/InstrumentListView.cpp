@@ -49,6 +49,11 @@ void TInstrumentListView::AutoSizeColumns() {
   });
 }
 
+QItemSelectionModel::SelectionFlags TInstrumentListView::selectionCommand(
+    const QModelIndex& index, const QEvent* event) const {
+  return KeepRowSelected(QTableView::selectionCommand(index, event), index);
+}
+
 void TInstrumentListView::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   DownCell = indexAt(pos);

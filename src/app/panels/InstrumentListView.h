@@ -32,6 +32,9 @@ class TInstrumentListView : public QTableView {
   void FilesDropped(const QStringList& files);
 
  protected:
+  // The selected row stays: see KeepRowSelected.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -31,6 +31,14 @@ void StyleStringGrid(QTableView& grid) {
   grid.setTextElideMode(Qt::ElideRight);
 }
 
+QItemSelectionModel::SelectionFlags KeepRowSelected(QItemSelectionModel::SelectionFlags flags,
+                                                    const QModelIndex& index) {
+  if (!index.isValid() || flags.testFlag(QItemSelectionModel::Deselect) ||
+      flags.testFlag(QItemSelectionModel::Toggle))
+    return QItemSelectionModel::NoUpdate;
+  return flags;
+}
+
 void GrowColumnsToFit(QTableView& grid, int rowCount,
                       const std::function<QString(int row, int column)>& text) {
   QHeaderView& header = *grid.horizontalHeader();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QString>
 #include <functional>
 
@@ -12,6 +13,13 @@ void StylePanel(QFrame& panel);
 // A list of the panels: one title row, whole-row selection, columns the user can resize, grid
 // lines, no row numbers.
 void StyleStringGrid(QTableView& grid);
+
+// A list's selected row stays selected whatever the mouse does: a press on the empty space
+// below the rows, or Ctrl on the selected row, would otherwise leave no row selected, and the
+// commands that act on the selected row would silently do nothing. `flags` is what the view
+// itself would do for `index`; the result is what a list of the panels does.
+QItemSelectionModel::SelectionFlags KeepRowSelected(QItemSelectionModel::SelectionFlags flags,
+                                                    const QModelIndex& index);
 
 // Widens the columns of `grid` whose texts no longer fit, title row (row 0) included; a column
 // is never narrowed, so one the user widened keeps its width. `text(row, column)` gives the

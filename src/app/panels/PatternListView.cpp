@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "app/panels/PanelStyle.h"
+
 namespace {
 
 constexpr int TitleRow = -1;
@@ -51,6 +53,11 @@ int TPatternListView::RowAt(const QPoint& viewportPos) const {
 bool TPatternListView::IsPatternRow(int row) const {
   return model() && row >= 0 && row < model()->rowCount() &&
          (model()->flags(model()->index(row, 0)) & Qt::ItemIsSelectable);
+}
+
+QItemSelectionModel::SelectionFlags TPatternListView::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const {
+  return KeepRowSelected(QTableView::selectionCommand(index, event), index);
 }
 
 void TPatternListView::mousePressEvent(QMouseEvent* event) {

@@ -27,6 +27,9 @@ class TPatternListView : public QTableView {
   void PopupRequested(const QPoint& globalPos);
 
  protected:
+  // The selected row stays: see KeepRowSelected.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -8,7 +8,7 @@
 
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternCommands.h"
-#include "app/panels/PanelStyle.h"
+#include "app/panels/ColumnFitter.h"
 #include "app/panels/PatternListModel.h"
 #include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
@@ -24,6 +24,11 @@ TPatternPanelController::TPatternPanelController(TRX_MainForm& window,
       PatternCommands(
           std::make_unique<TPatternCommands>(window.Logic(), std::move(cancelPendingCut))) {
   Window.PatternPanel().PatternListModel()->SetSong(&Window.Song());
+  // The names take what the "Length" column leaves of the list's width.
+  TPatternListModel* model = Window.PatternPanel().PatternListModel();
+  Columns = new TColumnFitter(
+      *Window.PatternPanel().PatternList(), 0, [model] { return model->rowCount() + 1; },
+      [model](int row, int column) { return model->CellText(row, column); });
   ConnectList();
   ConnectEditors();
   ConnectActions();
@@ -58,6 +63,11 @@ void TPatternPanelController::ConnectEditors() {
   connect(editors, &TPatternProperties::BeatsEdited, this, number(P::Beats));
   connect(editors, &TPatternProperties::BeatTypeEdited, this, number(P::BeatType));
   connect(editors, &TPatternProperties::StepsPerBeatEdited, this, number(P::StepsPerBeat));
+  connect(editors, &TPatternProperties::TempoLeftUncommitted, this,
+          [this](int pattern, int tempo, int session) {
+            PatternCommands->SetPatternNumber(P::Tempo, tempo, session, pattern);
+            ShowPatternProperties();
+          });
 
   QLineEdit* songName = Window.SongPanel().SongNameEdit();
   connect(songName, &QLineEdit::textEdited, this, [this](const QString& name) {
@@ -86,8 +96,7 @@ void TPatternPanelController::RefreshPatternList() {
   const TSong& song = Window.Song();
   list.ShowRow(song.PatternCount() > 0 ? Window.CurrentPattern() : -1, [&] { model.Refresh(); });
 
-  GrowColumnsToFit(list, model.rowCount() + 1,
-                   [&](int row, int column) { return model.CellText(row, column); });
+  Columns->Fit();
 }
 
 void TPatternPanelController::ShowPatternProperties() {

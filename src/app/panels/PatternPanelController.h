@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class TColumnFitter;
 class TPatternCommands;
 class TRX_MainForm;
 
@@ -33,5 +34,6 @@ class TPatternPanelController : public QObject {
 
   TRX_MainForm& Window;
   std::unique_ptr<TPatternCommands> PatternCommands;
+  TColumnFitter* Columns;  // owned by the list
   int SongNameSession = 1;
 };

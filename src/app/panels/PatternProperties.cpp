@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QSpinBox>
 
 #include "model/DrumPattern.h"
@@ -77,12 +78,50 @@ QSpinBox* TPatternProperties::NewNumberEdit(const char* objectName, const char* 
   edit->setGeometry(EditLeft, top, NumberWidth, RowHeight);
   caption->setBuddy(edit);
   connect(edit, &QSpinBox::editingFinished, this, [this] { EndSession(); });
+  // The editor's own text: the spin box reports its text only when it applies it.
+  connect(edit->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
+          [this, edit] { ShowCommitState(*edit); });
+  connect(edit, &QSpinBox::valueChanged, this, [this, edit] { ShowCommitState(*edit); });
   return edit;
+}
+
+bool TPatternProperties::ShowsUncommittedText(const QSpinBox& edit) {
+  // An emptied field has nothing applied either; a disabled or cleared one shows no pattern.
+  return edit.isEnabled() && edit.cleanText() != QString::number(edit.value());
+}
+
+void TPatternProperties::ShowCommitState(QSpinBox& edit) {
+  const bool uncommitted = ShowsUncommittedText(edit);
+  if (edit.property("uncommitted").toBool() == uncommitted) return;
+  edit.setProperty("uncommitted", uncommitted);
+  QFont font = edit.font();
+  font.setItalic(uncommitted);
+  edit.setFont(font);
+  QPalette palette = edit.palette();
+  palette.setColor(QPalette::Base,
+                   uncommitted ? QColor(255, 244, 196) : this->palette().color(QPalette::Base));
+  edit.setPalette(palette);
+}
+
+void TPatternProperties::CommitTempoLeftBehind() {
+  if (!HasPattern || ShownPattern < 0 || !ShowsUncommittedText(*Tempo)) return;
+  bool ok = false;
+  const int tempo = Tempo->cleanText().toInt(&ok);
+  if (!ok || tempo < Tempo->minimum() || tempo > Tempo->maximum()) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, pattern = ShownPattern, tempo, session = Session] {
+        emit TempoLeftUncommitted(pattern, tempo, session);
+      },
+      Qt::QueuedConnection);
 }
 
 void TPatternProperties::Show(const TDrumPattern* pattern, int patternIndex) {
   PropertyEditsArmed = false;
-  if (patternIndex != ShownPattern) EndSession();
+  if (patternIndex != ShownPattern) {
+    CommitTempoLeftBehind();
+    EndSession();
+  }
   ShownPattern = pattern ? patternIndex : -1;
   HasPattern = pattern != nullptr;
   if (pattern) {
@@ -108,6 +147,7 @@ void TPatternProperties::Show(const TDrumPattern* pattern, int patternIndex) {
     BeatType->setCurrentIndex(-1);
   }
   UpdateEnabled();
+  for (QSpinBox* edit : {Tempo, Beats, StepsPerBeat}) ShowCommitState(*edit);
   PropertyEditsArmed = true;
 }
 

@@ -18,6 +18,11 @@ class TDrumPattern;
 //
 // Each report carries an editing session: the reports of one run of typing in one field, up
 // to its commit, share it, so they can be undone as one step.
+//
+// A number typed but not yet applied looks different (italic on a pale yellow ground) until it
+// is committed or replaced, so a field never looks applied when it is not. A tempo typed but
+// not committed when another pattern is shown (the song moved on while it played) is applied
+// to the pattern it was typed for, instead of being lost.
 class TPatternProperties : public QWidget {
   Q_OBJECT
  public:
@@ -36,6 +41,8 @@ class TPatternProperties : public QWidget {
   QSpinBox* BeatsEdit() const { return Beats; }
   QComboBox* BeatTypeCombo() const { return BeatType; }
   QSpinBox* StepsPerBeatEdit() const { return StepsPerBeat; }
+  // The edit shows a number that is not its applied value (typed, not yet committed).
+  static bool ShowsUncommittedText(const QSpinBox& edit);
 
  signals:
   void NameEdited(const QString& name, int session);
@@ -43,11 +50,16 @@ class TPatternProperties : public QWidget {
   void BeatsEdited(int beats, int session);
   void BeatTypeEdited(int beatType, int session);
   void StepsPerBeatEdited(int stepsPerBeat, int session);
+  // A tempo typed for pattern `patternIndex`, committed because another pattern is shown now.
+  // Posted: it arrives after the editors show the new pattern.
+  void TempoLeftUncommitted(int patternIndex, int tempo, int session);
 
  private:
   QSpinBox* NewNumberEdit(const char* objectName, const char* label, int top, int maximum);
   void UpdateEnabled();
   void EndSession() { ++Session; }
+  void ShowCommitState(QSpinBox& edit);
+  void CommitTempoLeftBehind();
 
   QLineEdit* Name;
   QSpinBox* Tempo;

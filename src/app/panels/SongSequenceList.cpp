@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/panels/ColumnFitter.h"
 #include "app/panels/PanelStyle.h"
 #include "app/panels/SongSequenceModel.h"
 
@@ -32,6 +33,10 @@ TSongSequenceList::TSongSequenceList(QWidget* parent)
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   DragRunner = [](QDrag& drag) { drag.exec(Qt::MoveAction); };
+  // Row 0 is the title row.
+  Columns = new TColumnFitter(
+      *this, TSongSequenceModel::NameColumn, [this] { return SequenceModel->rowCount() + 1; },
+      [this](int row, int column) { return SequenceModel->CellText(row - 1, column); });
 }
 
 QPoint TSongSequenceList::CellAt(const QPoint& position) const {
@@ -61,10 +66,12 @@ void TSongSequenceList::ArmDrag(int row) {
 }
 
 void TSongSequenceList::AutoSizeColumns() {
-  // Row 0 is the title row.
-  GrowColumnsToFit(*this, SequenceModel->rowCount() + 1, [this](int row, int column) {
-    return SequenceModel->CellText(row - 1, column);
-  });
+  Columns->Fit();
+}
+
+QItemSelectionModel::SelectionFlags TSongSequenceList::selectionCommand(const QModelIndex& index,
+                                                                        const QEvent* event) const {
+  return KeepRowSelected(QTableView::selectionCommand(index, event), index);
 }
 
 void TSongSequenceList::mousePressEvent(QMouseEvent* event) {

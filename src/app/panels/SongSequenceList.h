@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDrag;
+class TColumnFitter;
 class TSongSequenceModel;
 
 // The song sequence as a list: five columns of 80 pixels under a title row, rows 24 pixels
@@ -43,7 +44,9 @@ class TSongSequenceList : public QTableView {
   void ArmDrag(int row);
   void SetDragRunner(TDragRunner runner) { DragRunner = std::move(runner); }
 
-  // Widens every column whose widest text needs more room; never narrows one.
+  // Sizes the columns to their texts with the pattern names taking the rest of the width, so
+  // every title and value shows whole (see TColumnFitter); once the user resized a column,
+  // only widens the columns whose texts need more room.
   void AutoSizeColumns();
 
  signals:
@@ -53,6 +56,9 @@ class TSongSequenceList : public QTableView {
   void UpDownReleased();
 
  protected:
+  // The selected row stays: see KeepRowSelected.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -66,6 +72,7 @@ class TSongSequenceList : public QTableView {
   void StartDrag();
 
   TSongSequenceModel* SequenceModel;
+  TColumnFitter* Columns;
   TDragRunner DragRunner;
   int ArmedRow = -1;
   QPoint PressPosition;

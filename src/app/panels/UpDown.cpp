@@ -9,7 +9,7 @@
 #include "model/RuxbeatGlobal.h"
 
 TUpDown::TUpDown(QLineEdit& buddy, int min, int max, QWidget* parent)
-    : QWidget(parent), Buddy(buddy), Minimum(min), Maximum(max) {
+    : QWidget(parent), Buddy(buddy), Minimum(min), Maximum(max), EmptyValue(min) {
   Up = new QToolButton(this);
   Down = new QToolButton(this);
   for (QToolButton* button : {Up, Down}) {
@@ -26,8 +26,12 @@ TUpDown::TUpDown(QLineEdit& buddy, int min, int max, QWidget* parent)
 }
 
 int TUpDown::Position() const {
+  const QString text = Buddy.text();
+  const bool number =
+      !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+  if (!number) return std::clamp(EmptyValue, Minimum, Maximum);
   // The limits here are within 0..127, so the velocity reading serves every up-down.
-  return std::clamp(VelocityFromText(Buddy.text().toStdString()), Minimum, Maximum);
+  return std::clamp(VelocityFromText(text.toStdString()), Minimum, Maximum);
 }
 
 void TUpDown::Step(int delta) {

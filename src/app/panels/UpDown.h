@@ -16,8 +16,12 @@ class TUpDown : public QWidget {
 
   int Min() const { return Minimum; }
   int Max() const { return Maximum; }
-  // The edit's number held to Min..Max (Min when it holds none).
+  // What an edit without a number stands for (Min unless set); stepping goes on from there.
+  void SetEmptyValue(int value) { EmptyValue = value; }
+  // The edit's number held to Min..Max (the empty value when it holds none).
   int Position() const;
+  QToolButton* UpButton() const { return Up; }
+  QToolButton* DownButton() const { return Down; }
   // Moves the position by `delta` and writes it into the edit.
   void Step(int delta);
 
@@ -33,6 +37,7 @@ class TUpDown : public QWidget {
   QLineEdit& Buddy;
   int Minimum;
   int Maximum;
+  int EmptyValue;
   QToolButton* Up;
   QToolButton* Down;
 };

@@ -186,6 +186,8 @@ void TRX_MainForm::CreateActions() {
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(entry.Checkable);
     action->setChecked(entry.Checked);
+    // In a menu the style shows a ticked icon only as a thin frame; a check mark reads at once.
+    if (entry.Checkable) action->setIconVisibleInMenu(false);
     // Shortcuts work whether or not the action is on a visible menu or bar.
     addAction(action);
     Actions.emplace(entry.Name, action);
@@ -252,6 +254,13 @@ void TRX_MainForm::CreateMenus() {
   AddActions(*TransportBar, Actions,
              {"PlaySong", "ResumeSong", "-", "PlayPattern", "ResumePattern", "-", "Stop", "-",
               "PlayLooped"});
+
+  // A ticked command ("Editing mode", "Play looped") shows as a clearly pressed button; the
+  // style's own checked look is a faint highlight over the texture.
+  for (QToolBar* toolBar : {FileEditBar, TransportBar})
+    toolBar->setStyleSheet(
+        QStringLiteral("QToolButton:checked { background-color: rgba(222, 89, 4, 110);"
+                       " border: 1px solid rgb(110, 44, 2); border-radius: 2px; }"));
 
   // The bars are transparent; their separators are drawn from the window colour, so they get
   // a solid one back.
@@ -487,6 +496,8 @@ void TRX_MainForm::RefreshInstrumentList() {
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
   Steps->Listen(Song(), patternIndex);
+  // Another pattern (or a replaced song) is about to be shown: it starts at its cursor.
+  PatternsPanel->PatternGrid()->ShowAnotherPattern();
 }
 
 void TRX_MainForm::EditingModeChanged(bool on) {

@@ -159,8 +159,9 @@ TEST_F(ExportWithLogTest, TheLogShowsEachStepBeforeTheExportEnds) {
   EXPECT_TRUE(atQuestion.LogUp);
   EXPECT_TRUE(atQuestion.Text.endsWith("Mixing channels...OK\nEncoding audio file..."))
       << atQuestion.Text.toStdString();
-  EXPECT_EQ(atQuestion.Progress, "Mixing 100%");
-  EXPECT_EQ(atQuestion.ProgressValue, 1000);
+  // The bar says what the log says: encoding, not yet begun.
+  EXPECT_EQ(atQuestion.Progress, "Encoding 0%");
+  EXPECT_EQ(atQuestion.ProgressValue, 0);
 
   // The closing line was on screen while the UI kept running, and the log stayed up about two
   // seconds after it (a timer fires no more than a few percent early).
@@ -173,6 +174,8 @@ TEST_F(ExportWithLogTest, TheLogShowsEachStepBeforeTheExportEnds) {
   EXPECT_EQ(lastText.mid(closing + 1).count('\n'), 1) << lastText.toStdString();
   EXPECT_GE(lingered, 1500);
   EXPECT_NE(Content(Out), "old");
+  const auto* bar = Runner.LastLog()->findChild<QProgressBar*>("Progress");
+  EXPECT_EQ(bar->text(), "Finished 100%");
 }
 
 // Declining the overwrite fails the export. The log stays up, showing why, until the failure
@@ -192,6 +195,7 @@ TEST_F(ExportWithLogTest, AfterAFailureTheLogStaysUpUntilTheErrorIsAnswered) {
   EXPECT_FALSE(log->isModal());  // the error box takes the input, the log is there to be read
   EXPECT_TRUE(log->Text().endsWith("Encoding audio file...\nExport to WAV file failed!"))
       << log->Text().toStdString();
+  EXPECT_EQ(log->findChild<QProgressBar*>("Progress")->text(), "Failed");
   EXPECT_EQ(Content(Out), "old");
 
   // What the Export command does next.

@@ -140,6 +140,19 @@ TEST_F(EditInstrumentFormTest, VolumeTakesDigitsOnlyAndShowsWhatItKept) {
   form.VolumeDownButton()->click();
   EXPECT_EQ(edited.Volume, 99);
   EXPECT_EQ(edit.text(), "99");
+  // The Up and Down keys step it as the arrows do, within 0..100.
+  const std::pair<Qt::Key, int> keys[] = {
+      {Qt::Key_Up, 100}, {Qt::Key_Up, 100}, {Qt::Key_Down, 99}, {Qt::Key_Down, 98}};
+  for (const auto& [key, volume] : keys) {
+    QTest::keyClick(&edit, key);
+    EXPECT_EQ(edited.Volume, volume);
+    EXPECT_EQ(edit.text(), QString::number(volume));
+  }
+  edit.setText("0");
+  QTest::keyClick(&edit, Qt::Key_Down);
+  EXPECT_EQ(edited.Volume, 0);
+  QTest::keyClick(&edit, Qt::Key_Up);
+  EXPECT_EQ(edited.Volume, 1);
 }
 
 TEST_F(EditInstrumentFormTest, ColoursWithoutAnEntryAreListedAsTheyAreAndKept) {
@@ -251,6 +264,41 @@ TEST_F(EditInstrumentFormTest, PathsThatAreNoLoadableFileLeaveTheSlotEmptyAndSay
   QTest::keyClick(form.SampleEdit(0), Qt::Key_Return);
   EXPECT_EQ(form.EditedInstrument().Samples[0].FileName, "");
   EXPECT_EQ(form.SlotProblem(0), "");
+}
+
+// Enter in a sample row loads that row and the dialog stays; the red reason of a failed path
+// goes as soon as the row's text changes.
+TEST_F(EditInstrumentFormTest, EnterInARowLoadsItAndTheDialogStays) {
+  Click("kick.wav");
+  TRX_EditInstrumentForm form(Keeper);
+  form.Prepare(TDrumInstrument(), Folder.path().toStdString() + "/");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QLineEdit& edit = *form.SampleEdit(1);
+  edit.setFocus();
+  for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+    edit.clear();
+    QTest::keyClicks(&edit, "missing.wav");
+    QTest::keyClick(&edit, enter);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(form.SlotProblem(1), "not found");
+
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_K);
+    EXPECT_EQ(form.SlotProblem(1), "");
+    EXPECT_EQ(form.EditedInstrument().Samples[1].FileName, "");
+    QTest::keyClicks(&edit, "ick.wav");
+    QTest::keyClick(&edit, enter);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.EditedInstrument().Samples[1].FileName, Path("kick.wav"));
+    EXPECT_EQ(form.SlotProblem(1), "");
+  }
+  // Enter elsewhere still presses OK.
+  form.NameEdit()->setFocus();
+  QTest::keyClick(form.NameEdit(), Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(EditInstrumentFormTest, EllipsisButtonLoadsTheChosenFile) {

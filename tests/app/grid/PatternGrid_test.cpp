@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 #include "GridFixture.h"
@@ -199,11 +201,16 @@ TEST_F(PatternGridTest, SelectedCellsTakeTheModesColour) {
       Grid.SetEditingMode(editing);
       const QColor selected = editing ? Orange : Gray;
       const QImage shown = PaintGrid(Grid, ratio);
-      // A hit cell shows the colour in its margin only, an empty cell all over.
+      // A hit cell shows the colour in its margin; outside editing mode (the play cursor) its
+      // image is veiled in gray as well, so the cursor reads over a column of hits. An empty
+      // cell shows the colour all over.
       EXPECT_TRUE(MarginIs(shown, CellRect(3, 1), ratio, selected)) << editing << ratio;
-      EXPECT_TRUE(
-          SamePixels(Crop(shown, Inset(CellRect(3, 1)), ratio),
-                     FreshHit(*song->Patterns[0]->Tracks[0]->Hits[2], RedRef, {true, ratio})));
+      QImage image = FreshHit(*song->Patterns[0]->Tracks[0]->Hits[2], RedRef, {true, ratio});
+      if (!editing) {
+        QPainter veil(&image);
+        veil.fillRect(QRect(0, 0, 28, 28), QColor(128, 128, 128, 140));
+      }
+      EXPECT_TRUE(SamePixels(Crop(shown, Inset(CellRect(3, 1)), ratio), image)) << editing << ratio;
       EXPECT_TRUE(AllPixels(shown, CellRect(4, 2), ratio, selected)) << editing << ratio;
       EXPECT_TRUE(AllPixels(shown, CellRect(5, 1), ratio, White)) << editing << ratio;
       // Headings are never selected.
@@ -361,8 +368,11 @@ TEST_F(ShownGridTest, PlayCursorScrollsItsColumnIntoView) {
   }
 }
 
-TEST_F(PatternGridTest, RefreshWhileStoppedKeepsTheUsersSelection) {
+TEST_F(PatternGridTest, RefreshKeepsTheUsersSelectionOnlyWhileNothingAboutThePatternMoved) {
   auto song = MakeSong(3);
+  song->AddPattern();
+  song->Patterns[1]->AddTrack(0);
+  song->Patterns[1]->Position = 2;
   TDrumPattern& pattern = *song->Patterns[0];
   pattern.Position = 5;
   Show(*song);
@@ -370,28 +380,49 @@ TEST_F(PatternGridTest, RefreshWhileStoppedKeepsTheUsersSelection) {
   EXPECT_EQ(Grid.Selection(), (TGridRect{6, 1, 6, 3}));
   EXPECT_EQ(Grid.CurrentCell().Column, 6);
 
-  Grid.SetSelection({2, 1, 3, 2});
-  pattern.Position = 9;
-  Grid.RefreshPatternGrid();  // a dialog closed, the name was typed
-  EXPECT_EQ(Grid.Selection(), (TGridRect{2, 1, 3, 2}));
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+    TGridRect Expected;  // after the user selected {2, 1, 3, 2} and the grid was refreshed
+  };
+  const Case cases[] = {
+      {"a dialog closed, the name was typed", [] {}, {2, 1, 3, 2}},
+      {"the position moved (a stop, a random pattern)",
+       [&] { pattern.Position = 9; },
+       {10, 1, 10, 3}},
+      {"a track went", [&] { pattern.DeleteTrack(2); }, {10, 1, 10, 2}},
+      {"the pattern got shorter", [&] { pattern.SetBeats(2); }, {8, 1, 8, 2}},
+      {"another pattern of the same song", [&] { Grid.SetPattern(song.get(), 1); }, {3, 1, 3, 1}},
+      {"back to the first", [&] { Grid.SetPattern(song.get(), 0); }, {8, 1, 8, 2}},
+      {"the same pattern, said to be another", [&] { Grid.ShowAnotherPattern(); }, {8, 1, 8, 2}},
+  };
+  for (const Case& c : cases) {
+    Grid.SetSelection({2, 1, 3, 2});
+    c.Change();
+    Grid.RefreshPatternGrid();
+    EXPECT_EQ(Grid.Selection(), Grid.Geometry().ClampSelection(c.Expected)) << c.What;
+    if (!(c.Expected == TGridRect{2, 1, 3, 2})) {
+      EXPECT_EQ(Grid.CurrentCell().Column, c.Expected.Left) << c.What;
+    }
+  }
 
-  // A selection the pattern outgrew is held inside it.
-  Grid.SetSelection({4, 2, 16, 3});
-  pattern.DeleteTrack(2);
-  pattern.SetBeats(2);
-  Grid.RefreshPatternGrid();
-  EXPECT_EQ(Grid.Selection(), (TGridRect{4, 2, 8, 2}));
-
-  // A step of the pattern (a click on the beat scale) moves the cursor.
+  // A step of the pattern (a click on the beat scale) moves the cursor; the selection made
+  // afterwards stays through a refresh, the step having been shown already.
   pattern.Position = 1;
   Grid.UpdatePlayCursor();
   EXPECT_EQ(Grid.Selection(), (TGridRect{2, 1, 2, 2}));
+  Grid.SetSelection({4, 1, 5, 2});
+  Grid.RefreshPatternGrid();
+  EXPECT_EQ(Grid.Selection(), (TGridRect{4, 1, 5, 2}));
 
   // Without the cursor setting nothing moves it.
   Grid.SetSelection({3, 1, 4, 1});
   Grid.SetPlayCursorEnabled(false);
   pattern.Position = 6;
   Grid.UpdatePlayCursor();
+  Grid.RefreshPatternGrid();
+  EXPECT_EQ(Grid.Selection(), (TGridRect{3, 1, 4, 1}));
+  Grid.SetPattern(song.get(), 1);
   Grid.RefreshPatternGrid();
   EXPECT_EQ(Grid.Selection(), (TGridRect{3, 1, 4, 1}));
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "LogicFixture.h"
+#include "app/logic/DocumentFileNames.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
 
@@ -564,7 +565,9 @@ TEST_F(LifecycleTest, ExportQuestionsAndTheSettingsItUses) {
   EXPECT_EQ(request.Title, "Export to WAV");
   EXPECT_EQ(request.Filter, "Wave audio (*.wav)");
   EXPECT_EQ(request.DefaultSuffix, "wav");
-  EXPECT_EQ(request.FileName, "Drums_ take 1");
+  // A song never saved: the dialog starts at home.
+  const std::string home = QDir::homePath().toStdString() + "/";
+  EXPECT_EQ(request.FileName, home + "Drums_ take 1");
   EXPECT_TRUE(Log.Lines.empty());
 
   // A chosen name gets ".wav"; the file has the format the settings name.
@@ -576,7 +579,7 @@ TEST_F(LifecycleTest, ExportQuestionsAndTheSettingsItUses) {
   EXPECT_EQ(format.Channels, 1);
   EXPECT_EQ(format.Bits, 16);
   EXPECT_TRUE(Asked().empty());
-  EXPECT_EQ(Files.Requests.back().FileName, "Drums_ take 1");
+  EXPECT_EQ(Files.Requests.back().FileName, home + "Drums_ take 1");
   EXPECT_EQ(Logic->ExportDialogFileName(), Path("mix.wav"));
 
   // Again over the same file: the exporter's own question is the only one.
@@ -619,6 +622,43 @@ TEST_F(LifecycleTest, ExportQuestionsAndTheSettingsItUses) {
   Settings = saved;
 }
 
+// Both export dialogs start in the current song's folder, or where this song was last exported
+// to; never in a folder chosen for another song.
+TEST_F(LifecycleTest, ExportDialogsStartInTheSongsOwnFolder) {
+  ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("a/out"));
+  ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("b"));
+  WriteSongFile(Path("a/one.rx"), "One", "Intro");
+  WriteSongFile(Path("b/two.rx"), "Two", "Verse");
+  using TExport = bool (TMainFormLogic::*)();
+  for (TExport run : {&TMainFormLogic::ExportSongToWAV, &TMainFormLogic::ExportSongToMIDI}) {
+    const std::string ext = run == &TMainFormLogic::ExportSongToWAV ? ".wav" : ".mid";
+    SCOPED_TRACE(ext);
+    Files.Answers.push_back(Path("a/one.rx"));
+    ASSERT_TRUE(Logic->OpenSong());
+    Files.Requests.clear();
+    EXPECT_FALSE((Logic.get()->*run)());  // cancelled
+    ASSERT_EQ(Files.Requests.size(), 1u);
+    EXPECT_EQ(Files.Requests[0].FileName, Path("a/One"));
+
+    // Exported elsewhere: this song's dialog comes back there (whether the export worked).
+    Files.Answers.push_back(Path("a/out/mix"));
+    (Logic.get()->*run)();
+    EXPECT_FALSE((Logic.get()->*run)());
+    EXPECT_EQ(Files.Requests.back().FileName, Path("a/out/mix" + ext));
+
+    // Another song: its own folder, not the last export of the one before.
+    Files.Answers.push_back(Path("b/two.rx"));
+    ASSERT_TRUE(Logic->OpenSong());
+    EXPECT_FALSE((Logic.get()->*run)());
+    EXPECT_EQ(Files.Requests.back().FileName, Path("b/Two"));
+    // A new song was never saved: home, never the folder of the song before it.
+    ASSERT_TRUE(Logic->NewSong());
+    EXPECT_FALSE((Logic.get()->*run)());
+    EXPECT_EQ(Files.Requests.back().FileName,
+              QDir::homePath().toStdString() + "/" + FileNameFromSongName(Song().Name));
+  }
+}
+
 TEST_F(LifecycleTest, AnExportThatThrowsSaysWhyOnce) {
   struct TThrowingRunner : TExportRunner {
     int Export(TSong&, const TRequest&) override { throw std::runtime_error("Disk on fire"); }
@@ -658,6 +698,22 @@ TEST_F(LifecycleTest, MidiExportAsksForAFileAndSaysWhyItFailed) {
   EXPECT_FALSE(Logic->ExportSongToMIDI());  // cancelled
   EXPECT_EQ(Files.Requests.back().FileName, Path("beat.mid"));
   EXPECT_EQ(AskedTexts().size(), 1u);
+
+  // Over the same file: No keeps the file and ends quietly; Yes replaces it.
+  const std::string overwrite =
+      "File " + Path("beat.mid") + " exists already. Do you want to overwrite it?";
+  ToggleHit(8);
+  Files.Answers.push_back(Path("beat.mid"));
+  Prompt.Push(A::No);
+  EXPECT_FALSE(Logic->ExportSongToMIDI());
+  EXPECT_EQ(AskedTexts().size(), 2u);
+  EXPECT_EQ(AskedTexts().back(), overwrite);
+  EXPECT_EQ(ReadBytes(Path("beat.mid")), bytes);
+  Files.Answers.push_back(Path("beat.mid"));
+  Prompt.Push(A::Yes);
+  EXPECT_TRUE(Logic->ExportSongToMIDI());
+  EXPECT_EQ(AskedTexts().size(), 3u);
+  EXPECT_NE(ReadBytes(Path("beat.mid")), bytes);
 }
 
 TEST_F(LifecycleTest, AppendedPatternsAndTheStepHandler) {

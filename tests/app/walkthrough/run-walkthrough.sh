@@ -126,13 +126,14 @@ xdotool mousemove --sync 1040 523 click --repeat 2 --delay 80 1
 focus_dialog Instrument
 keys ctrl+a
 xdotool type --delay 5 Cowbell
-# The dialog stands centred on the window: its first sample's file name cell is at (600, 337).
-xdotool mousemove --sync 600 337 click --repeat 2 --delay 80 1
+# The dialog stands centred on the window: its first sample's file name cell is at (600, 376).
+# Return loads the typed file and leaves the dialog open; its OK button is at (842, 560).
+xdotool mousemove --sync 600 376 click --repeat 2 --delay 80 1
 sleep 0.3
 xdotool type --delay 5 "$sample"
 keys Return
 shot instrument-dialog
-click 831 521
+click 842 560
 shot instrument-added
 
 # The first track of the new pattern plays it: right click on the track's heading opens the
@@ -144,14 +145,14 @@ shot track-instrument
 
 # Arrange the sequence: "Add entry" from the list's pop-up menu below the last row appends the
 # current pattern; then drag it by its index to the second place. Sequence rows are 24 pixels,
-# the first centred at y = 346.
+# the first centred at y = 346; the narrow "Index" column, where a drag starts, is at x = 915.
 seq_y() { echo $((346 + 24 * $1)); }
 click 940 305
 popup_menu 1040 650
 keys Down Down Return
 shot entry-added
-xdotool mousemove --sync 940 "$(seq_y 11)" mousedown 1
-for y in $(seq "$(seq_y 11)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 940 "$y"; done
+xdotool mousemove --sync 915 "$(seq_y 11)" mousedown 1
+for y in $(seq "$(seq_y 11)" -12 "$(seq_y 1)"); do xdotool mousemove --sync 915 "$y"; done
 sleep 0.2
 xdotool mouseup 1
 sleep 0.3
@@ -194,6 +195,50 @@ type_path "$again"
 wait_for_file "$again" || fail "reopened song not saved"
 quit
 
+# Switching pattern shows the cursor column. A cell picked with Ctrl+click is the selection
+# while its pattern stays shown; the next pattern comes up with the column of its position (the
+# first step, after opening) selected over all its tracks. Pattern list rows are 18 pixels, the
+# first centred at y = 255; a selected cell shows orange in its 2-pixel margin.
+start "$saved"
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:
+}
+orange=222,89,4
+# The left margin of a cell: cells are 32 pixels plus a 1-pixel line.
+margin_x() { echo $((129 + 33 * ($1 - 1) - 15)); }
+xdotool keydown ctrl
+click "$(cell_x 5)" "$(cell_y 2)"
+xdotool keyup ctrl
+shot cell-picked
+last="$shots/$(printf '%02d' "$step")-cell-picked.png"
+[ "$(pixel "$last" "$(margin_x 5)" "$(cell_y 2)")" = "$orange" ] || fail "picked cell not selected"
+[ "$(pixel "$last" "$(margin_x 1)" "$(cell_y 1)")" != "$orange" ] || fail "cursor kept beside the picked cell"
+click 130 273
+shot pattern-switched
+last="$shots/$(printf '%02d' "$step")-pattern-switched.png"
+[ "$(pixel "$last" "$(margin_x 5)" "$(cell_y 2)")" != "$orange" ] || fail "old cell still selected"
+for row in 1 2 3; do
+  [ "$(pixel "$last" "$(margin_x 1)" "$(cell_y "$row")")" = "$orange" ] ||
+    fail "no cursor column on track $row of the switched pattern"
+done
+
+# A click below the sequence rows keeps the chosen entry: "Delete entry" from the menu opened
+# below the rows then deletes that entry (the fourth, index 3).
+click 940 305
+click 1040 "$(seq_y 3)"
+click 1040 650
+shot below-rows-clicked
+popup_menu 1040 650
+keys Down Down Down Return
+shot entry-deleted
+deleted="$work/deleted.rx"
+focus_main
+keys alt+f
+keys a
+type_path "$deleted"
+wait_for_file "$deleted" || fail "song without the entry not saved"
+quit
+
 # The hits placed above are in the saved file, and the reopened song equals it.
 "$cli" info --json "$saved" >"$work/saved.json"
 "$cli" info --json "$again" >"$work/again.json"
@@ -212,6 +257,13 @@ sequence = [(e["pattern"], e["repeats"]) for e in saved["sequence"]]
 assert sequence[:3] == [(0, 4), (7, 1), (1, 11)] and sequence[-1] == (7, 1), sequence
 assert len(sequence) == 12, sequence
 assert saved == again, "songs differ"
+PY
+"$cli" info --json "$deleted" >"$work/deleted.json"
+python3 - "$work/saved.json" "$work/deleted.json" <<'PY' || fail "Delete entry did not delete the chosen entry"
+import json, sys
+saved, deleted = (json.load(open(p)) for p in sys.argv[1:3])
+expected = saved["sequence"][:3] + saved["sequence"][4:]
+assert deleted["sequence"] == expected, (deleted["sequence"], expected)
 PY
 [ "$(head -c 4 "$exported")" = RIFF ] && [ "$(head -c 12 "$exported" | tail -c 4)" = WAVE ] ||
   fail "export is not a WAV file"

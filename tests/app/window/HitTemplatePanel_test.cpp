@@ -56,13 +56,15 @@ TEST_F(HitTemplatePanel, EditedNumbersAreHeldToTheirLimits) {
       {"Template_HitVelocity", "64", "64", &THitTemplate::HitVelocity, 64},
       {"Template_HitVelocity", "0", "1", &THitTemplate::HitVelocity, 1},
       {"Template_HitVelocity", "abc", "1", &THitTemplate::HitVelocity, 1},
-      {"Template_HitVelocity", "", "1", &THitTemplate::HitVelocity, 1},
+      // Emptied, the field waits for the next digit (a click meanwhile uses the lowest).
+      {"Template_HitVelocity", "", "", &THitTemplate::HitVelocity, 1},
       {"Template_HitVelocity", "250", "127", &THitTemplate::HitVelocity, 127},
       {"Template_HitVelocity", thirtyDigits, "127", &THitTemplate::HitVelocity, 127},
       {"Template_VelocityRandomizationPercent", "50", "50", &THitTemplate::RandomizationPercent,
        50},
       {"Template_VelocityRandomizationPercent", "0", "1", &THitTemplate::RandomizationPercent, 1},
       {"Template_VelocityRandomizationPercent", "abc", "1", &THitTemplate::RandomizationPercent, 1},
+      {"Template_VelocityRandomizationPercent", "", "", &THitTemplate::RandomizationPercent, 1},
       {"Template_VelocityRandomizationPercent", "250", "100", &THitTemplate::RandomizationPercent,
        100},
       {"Template_VelocityRandomizationPercent", thirtyDigits, "100",
@@ -81,6 +83,46 @@ TEST_F(HitTemplatePanel, EditedNumbersAreHeldToTheirLimits) {
     UserEdits(edit, c.Typed);
     EXPECT_EQ(edit.text(), c.Shown);
     EXPECT_EQ(c.Value ? Template().*c.Value : Template().TupletVelocities[2], c.Expected);
+  }
+}
+
+// Backspace over the whole number then a digit gives that digit; an empty field is given its
+// lowest value only when the edit is committed, by Return or by leaving the field.
+TEST_F(HitTemplatePanel, AClearedNumberWaitsForTheCommit) {
+  struct Case {
+    const char* Edit;
+    int THitTemplate::*Value;
+    bool ByReturn;
+  };
+  const Case cases[] = {
+      {"Template_HitVelocity", &THitTemplate::HitVelocity, true},
+      {"Template_HitVelocity", &THitTemplate::HitVelocity, false},
+      {"Template_VelocityRandomizationPercent", &THitTemplate::RandomizationPercent, true},
+      {"Template_VelocityRandomizationPercent", &THitTemplate::RandomizationPercent, false},
+  };
+  Window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Edit) + (c.ByReturn ? " by Return" : " by leaving"));
+    QLineEdit& edit = Edit(c.Edit);
+    edit.setFocus();
+    edit.setText("96");
+    edit.end(false);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), "");
+    QTest::keyClick(&edit, Qt::Key_5);
+    EXPECT_EQ(edit.text(), "5");
+    EXPECT_EQ(Template().*c.Value, 5);
+
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), "");
+    if (c.ByReturn)
+      QTest::keyClick(&edit, Qt::Key_Return);
+    else
+      Window->PatternPanel().PatternGrid()->setFocus();
+    QTRY_COMPARE(edit.text(), QString("1"));
+    EXPECT_EQ(Template().*c.Value, 1);
   }
 }
 

@@ -302,6 +302,28 @@ TEST_F(Instruments, MouseOnTheListSelectsOpensThePopupAndEdits) {
   EXPECT_EQ(Window->Song().Instruments[1]->Name, "Second");
 }
 
+// A press on the empty space below the rows, or Ctrl on the selected row, keeps the selected
+// instrument: Delete instrument then deletes it.
+TEST_F(Instruments, TheSelectedInstrumentStaysThroughClicksBesideTheRows) {
+  Open();
+  for (int i = 0; i < 3; ++i) Trigger("AddInstrument");
+  Window->Song().Instruments[1]->Name = "Middle";
+  Window->Logic().RefreshAll();
+  QWidget* viewport = List().viewport();
+  const QRect last = List().visualRect(List().model()->index(2, 1));
+  const QPoint below = last.center() + QPoint(0, 2 * last.height());
+  const QPoint middle = List().visualRect(List().model()->index(1, 1)).center();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, middle);
+  ASSERT_EQ(List().SelectedRow(), 1);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+  EXPECT_EQ(List().SelectedRow(), 1);
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, middle);
+  EXPECT_EQ(List().SelectedRow(), 1);
+  Trigger("DeleteInstrument");
+  ASSERT_EQ(Window->Song().InstrumentCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_NE(Window->Song().Instruments[i]->Name, "Middle");
+}
+
 TEST_F(Instruments, FilesDroppedOnTheListMakeAnInstrument) {
   Open();
   QStringList files;

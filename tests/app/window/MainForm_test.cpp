@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -23,12 +25,15 @@
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternHitsCommand.h"
 #include "app/panels/HitTemplatePanel.h"
+#include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
 #include "app/panels/SongPanel.h"
+#include "app/panels/SongSequenceList.h"
 #include "model/DrumPattern.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsType.h"
 
 namespace {
 
@@ -319,6 +324,76 @@ TEST_F(MainForm, PatternGridShowsTheCurrentPatternAndItsCursor) {
   window.ApplyOptions();
   EXPECT_EQ(grid.Fancy(), !fancy);
   Settings.UseFancyGraphics = fancy;
+}
+
+// At the window's default size the pattern list and the song sequence show every title and
+// every value whole, without a scroll bar; only pattern names may be cut short.
+TEST_F(MainForm, AtTheDefaultSizeTheListsShowTheirColumnsWhole) {
+  TRX_MainForm& window = Open(RUXBEAT_DEMO_SONG, QSize(DefaultWindowWidth, DefaultWindowHeight));
+  QApplication::processEvents();
+  const std::pair<QTableView*, int> lists[] = {
+      {window.PatternPanel().PatternList(), 0},
+      {window.SongPanel().SongSequenceList(), 1},
+  };
+  for (const auto& [list, names] : lists) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    const QAbstractItemModel& model = *list->model();
+    const QFontMetrics metrics(list->font());
+    int total = 0;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      int widest = metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString());
+      if (column != names) {
+        for (int row = 0; row < model.rowCount(); ++row)
+          widest = std::max(widest,
+                            metrics.horizontalAdvance(model.index(row, column).data().toString()));
+      }
+      EXPECT_GT(list->columnWidth(column), widest) << column;
+      total += list->columnWidth(column);
+    }
+    EXPECT_LE(total, list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  }
+}
+
+// The user's selection lasts while the same pattern stays shown as it was; another pattern,
+// a new one, or a pattern whose position moved shows the cursor: the column of its position,
+// all tracks.
+TEST_F(MainForm, AnotherOrAChangedPatternShowsTheCursorColumn) {
+  TRX_MainForm& window = Open(RUXBEAT_DEMO_SONG);
+  TSong& song = window.Song();
+  TPatternGrid& grid = *window.PatternPanel().PatternGrid();
+  ASSERT_GE(song.PatternCount(), 2);
+  auto cursorOf = [&](int pattern) {
+    const int column = song.Patterns[pattern]->Position + 1;
+    return TGridRect{column, 1, column, grid.Geometry().RowCount() - 1};
+  };
+  window.SelectPattern(0);
+  song.Patterns[1]->Position = 3;
+  grid.SetSelection({5, 2, 5, 2});  // a Ctrl+click
+  window.SelectPattern(1);
+  EXPECT_EQ(grid.Selection(), cursorOf(1));
+  EXPECT_EQ(grid.Selection().Left, 4);
+
+  grid.SetSelection({5, 2, 5, 2});
+  ActionOf("AddPattern").trigger();
+  const int added = window.CurrentPattern();
+  ASSERT_EQ(added, song.PatternCount() - 1);
+  EXPECT_EQ(grid.Geometry().RowCount(), song.Patterns[added]->TrackCount + 1);
+  EXPECT_EQ(grid.Selection(), cursorOf(added));
+
+  // Stopped at step 8, then a random pattern: the cursor goes where playback starts.
+  TDrumPattern& pattern = *song.Patterns[added];
+  pattern.Position = 8;
+  grid.UpdatePlayCursor();
+  EXPECT_EQ(grid.Selection().Left, 9);
+  ActionOf("RandomizePattern").trigger();
+  EXPECT_EQ(pattern.Position, 0);
+  EXPECT_EQ(grid.Selection(), cursorOf(added));
+
+  // A dialog or a rename shows the same pattern again: the user's selection stays.
+  grid.SetSelection({3, 1, 6, 2});
+  window.Logic().RefreshViews(~0u);
+  EXPECT_EQ(grid.Selection(), (TGridRect{3, 1, 6, 2}));
 }
 
 }  // namespace

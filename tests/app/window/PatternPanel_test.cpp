@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,8 +98,6 @@ TEST_F(PatternPanel, ANewSongShowsItsOnePatternInTheListAndTheEditors) {
   const QAbstractItemModel& model = *List().model();
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Pattern Name");
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Length");
-  EXPECT_EQ(List().columnWidth(0), 180);
-  EXPECT_EQ(List().columnWidth(1), 180);
   EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
 
   EXPECT_EQ(Editors().NameEdit()->text(), "New Drum Pattern");
@@ -114,12 +113,31 @@ TEST_F(PatternPanel, ANewSongShowsItsOnePatternInTheListAndTheEditors) {
   EXPECT_EQ(SongName().text(), "New Song");
   EXPECT_FALSE(Window->Logic().Modified());
 
-  // A long name widens its column; a short one never narrows it again.
+  // The columns fill the list's width: "Length" as wide as its texts, the names the rest, a
+  // long name cut short rather than pushing "Length" out of sight.
+  const QFontMetrics metrics(List().font());
+  const auto fitsTheList = [&] {
+    EXPECT_EQ(List().columnWidth(0) + List().columnWidth(1), List().viewport()->width());
+    EXPECT_GT(List().columnWidth(1), metrics.horizontalAdvance("Length"));
+    EXPECT_GT(List().columnWidth(1), metrics.horizontalAdvance("0:00:02"));
+    EXPECT_GT(List().columnWidth(0), metrics.horizontalAdvance("Pattern Name"));
+  };
+  fitsTheList();
   TypeOver(*Editors().NameEdit(), QString(32, 'W'));
+  fitsTheList();
+  EXPECT_LT(List().columnWidth(0), metrics.horizontalAdvance(QString(32, 'W')));
+
+  // Once the user has sized a column, a long name widens its column and a short one never
+  // narrows it again.
+  QTest::mousePress(List().horizontalHeader()->viewport(), Qt::LeftButton);
+  List().horizontalHeader()->resizeSection(1, 90);
+  QTest::mouseRelease(List().horizontalHeader()->viewport(), Qt::LeftButton);
+  TypeOver(*Editors().NameEdit(), QString(32, 'M'));
   const int widened = List().columnWidth(0);
-  EXPECT_GT(widened, 180);
+  EXPECT_GT(widened, metrics.horizontalAdvance(QString(32, 'M')));
   TypeOver(*Editors().NameEdit(), "W");
   EXPECT_EQ(List().columnWidth(0), widened);
+  EXPECT_EQ(List().columnWidth(1), 90);
 }
 
 TEST_F(PatternPanel, TypingInTheMiddleOfANameKeepsTheCursorWhereItIs) {
@@ -312,11 +330,20 @@ TEST_F(PatternPanel, BeatsAndStepsPerBeatWaitForTheCommitAndKeepTheHitsTheyCan) 
     pattern.SetStepsPerBeat(4);
     pattern.SetTrackSingleHit(0, 10, 100);
     Window->SelectPattern(0);
+    const QColor applied = c.Edit->palette().color(QPalette::Base);
+    EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(*c.Edit));
     TypeOver(*c.Edit, "12");
     EXPECT_EQ(pattern.StepCount(), 16);
     ASSERT_TRUE(pattern.Tracks[0]->Hits[10]);
+    // The typed number does not pass for the pattern's until it is committed.
+    EXPECT_TRUE(TPatternProperties::ShowsUncommittedText(*c.Edit));
+    EXPECT_NE(c.Edit->palette().color(QPalette::Base), applied);
+    EXPECT_TRUE(c.Edit->font().italic());
     c.Commit(*c.Edit);
     QApplication::processEvents();
+    EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(*c.Edit));
+    EXPECT_EQ(c.Edit->palette().color(QPalette::Base), applied);
+    EXPECT_FALSE(c.Edit->font().italic());
     EXPECT_EQ(pattern.StepCount(), 48);
     EXPECT_TRUE(pattern.Tracks[0]->Hits[10]);
     EXPECT_EQ(Window->Logic().UndoStack().count(), 1);
@@ -353,8 +380,10 @@ TEST_F(PatternPanel, MetreEditsWhilePlayingAreRefusedAndTempoWaitsForTheCommit) 
   EXPECT_TRUE(tempo.isEnabled());
   TypeOver(tempo, "90");
   EXPECT_EQ(Pattern(0).Tempo, 120);
+  EXPECT_TRUE(TPatternProperties::ShowsUncommittedText(tempo));
   QTest::keyClick(&tempo, Qt::Key_Return);
   EXPECT_EQ(Pattern(0).Tempo, 90);
+  EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(tempo));
   EXPECT_TRUE(Song().Playing);
 
   ActionOf("Stop").trigger();
@@ -362,6 +391,43 @@ TEST_F(PatternPanel, MetreEditsWhilePlayingAreRefusedAndTempoWaitsForTheCommit) 
   EXPECT_TRUE(beats.isEnabled());
   ActionOf("Undo").trigger();
   EXPECT_EQ(Bytes(), before);
+}
+
+// While the song plays a typed tempo waits for its commit; when the song moves on to another
+// pattern first, the tempo goes to the pattern it was typed for, as one undoable step.
+TEST_F(PatternPanel, ATempoTypedWhenTheSongMovesOnGoesToItsPattern) {
+  AddNamedPatterns(1);
+  Window->SelectPattern(0);
+  MarkSaved();
+  ActionOf("PlayLooped").trigger();
+  ActionOf("PlayPattern").trigger();
+  ASSERT_TRUE(Song().Playing);
+  QTRY_VERIFY(Window->Logic().PlaybackLocked());
+  const int shown = Window->CurrentPattern();
+  const int other = 1 - shown;
+  Pattern(other).SetTempo(100);
+  QSpinBox& tempo = *Editors().TempoEdit();
+  TypeOver(tempo, "90");
+  EXPECT_EQ(Pattern(shown).Tempo, 120);
+
+  // What the window does when the sequence moves on.
+  Window->SelectPattern(other);
+  EXPECT_EQ(tempo.text(), "100");
+  QTRY_COMPARE(Pattern(shown).Tempo.load(), 90);
+  EXPECT_EQ(Pattern(other).Tempo, 100);
+  EXPECT_EQ(tempo.text(), "100");
+  EXPECT_FALSE(TPatternProperties::ShowsUncommittedText(tempo));
+  EXPECT_TRUE(Window->Logic().Modified());
+
+  // Showing another pattern with nothing typed changes nothing.
+  const int steps = Window->Logic().UndoStack().count();
+  Window->SelectPattern(shown);
+  QApplication::processEvents();
+  EXPECT_EQ(Window->Logic().UndoStack().count(), steps);
+  ActionOf("Stop").trigger();
+  QTRY_VERIFY(!Window->Logic().PlaybackLocked());
+  ActionOf("Undo").trigger();
+  EXPECT_EQ(Pattern(shown).Tempo, 120);
 }
 
 TEST_F(PatternPanel, EveryEditUndoesAndRedoesExactly) {

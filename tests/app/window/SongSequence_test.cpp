@@ -8,6 +8,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,11 +140,19 @@ TEST_F(SongSequence, ANewSongShowsItsOneEntry) {
   ASSERT_EQ(Model().rowCount(), 1);
   const std::array<const char*, 5> titles = {"Index", "Pattern Name", "BPM", "Repeats", "Length"};
   const std::array<const char*, 5> cells = {"0", "New Drum Pattern", "120", "1", "0:00:02"};
+  // Every column as wide as its texts, the names taking the rest of the list's width.
+  const QFontMetrics metrics(List().font());
+  int total = 0;
   for (int column = 0; column < 5; ++column) {
     EXPECT_EQ(Model().headerData(column, Qt::Horizontal).toString(), titles[column]);
     EXPECT_EQ(Model().CellText(0, column), cells[column]) << column;
-    EXPECT_GE(List().columnWidth(column), TSongSequenceList::StartColumnWidth);
+    EXPECT_GT(List().columnWidth(column), metrics.horizontalAdvance(titles[column])) << column;
+    if (column != TSongSequenceModel::NameColumn) {  // a name may be cut short
+      EXPECT_GT(List().columnWidth(column), metrics.horizontalAdvance(cells[column])) << column;
+    }
+    total += List().columnWidth(column);
   }
+  EXPECT_EQ(total, List().viewport()->width());
   EXPECT_EQ(Window->SongPanel().PlaytimeLabel()->text(), "0:00:02");
   EXPECT_EQ(List().rowHeight(0), 24);
   EXPECT_EQ(List().SelectedRow(), 0);
@@ -154,7 +163,10 @@ TEST_F(SongSequence, RowsShowEveryEntryAndColumnsOnlyGrow) {
   OpenFourEntries();
   Song().Patterns[1]->SetTempo(60);
   Song().Patterns[2]->Name = "A pattern name far wider than eighty pixels";
+  // Widened by the user, by a drag on the titles.
+  QTest::mousePress(List().horizontalHeader()->viewport(), Qt::LeftButton);
   List().setColumnWidth(TSongSequenceModel::LengthColumn, 300);
+  QTest::mouseRelease(List().horizontalHeader()->viewport(), Qt::LeftButton);
   Window->Logic().RefreshAll();
   const std::vector<std::array<const char*, 5>> rows = {
       {"0", "A", "120", "1", "0:00:02"},
@@ -289,6 +301,37 @@ TEST_F(SongSequence, DeleteEntryResumesFromTheFirstEntry) {
   EXPECT_EQ(Song().SequencePosition, 0);
   EXPECT_EQ(List().SelectedRow(), 0);
   EXPECT_EQ(ShownNames(), "ABC");
+}
+
+// Whatever the mouse does on the list, an entry stays selected: Delete entry afterwards
+// deletes that entry.
+TEST_F(SongSequence, TheSelectedEntryStaysThroughClicksBesideTheRows) {
+  OpenFourEntries();
+  Click(2, TSongSequenceModel::NameColumn);
+  ASSERT_EQ(List().SelectedRow(), 2);
+  const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
+      {"left below the rows", [&] { ClickBelowRows(Qt::LeftButton); }},
+      {"double below the rows",
+       [&] {
+         const QRect last = List().visualRect(Model().index(Model().rowCount() - 1, 0));
+         QTest::mouseDClick(List().viewport(), Qt::LeftButton, {},
+                            last.center() + QPoint(0, last.height()));
+       }},
+      {"Ctrl on the selected row",
+       [&] {
+         QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                           CellCentre(2, TSongSequenceModel::NameColumn));
+       }},
+  };
+  for (const auto& [what, click] : clicks) {
+    SCOPED_TRACE(what);
+    TScriptedDialogRunner runner([](QDialog&) { return false; });
+    click();
+    EXPECT_EQ(List().SelectedRow(), 2);
+    EXPECT_EQ(Song().SequencePosition, 2);
+  }
+  RunFromPopup(-1, "PlaylistDeleteEntry");
+  EXPECT_EQ(Names(), "ABD");
 }
 
 TEST_F(SongSequence, EditEntryTakesThePatternChosenByKeysAndTheRepeats) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTableView;
+
+// Keeps the columns of a list whole inside its width: every column as wide as its widest text
+// (title included) and one column, the names, taking what is left, at least as wide as its
+// title, its longer texts cut short with "...". The fit follows the list's width as the window
+// is resized.
+//
+// Once the user has resized a column by hand, the list is the user's: from then on columns
+// only grow to fit new texts and none is narrowed.
+class TColumnFitter : public QObject {
+  Q_OBJECT
+ public:
+  // `text(row, column)` gives the texts of rows 0..rowCount()-1, row 0 being the titles.
+  TColumnFitter(QTableView& grid, int stretchColumn, std::function<int()> rowCount,
+                std::function<QString(int row, int column)> text);
+
+  // Sizes the columns for the list's current texts and width.
+  void Fit();
+  bool SizedByUser() const { return UserSized; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QTableView& Grid;
+  int Stretch;
+  std::function<int()> RowCount;
+  std::function<QString(int, int)> Text;
+  bool Fitting = false;
+  bool HeaderPressed = false;
+  bool UserSized = false;
+};
