@@ -21,7 +21,8 @@ start_xvfb 1280x820
 
 work="$(mktemp -d /tmp/ruxbeat-walk.XXXXXX)"
 export RUXBEAT_CONFIG_DIR="$work/config" RUXBEAT_AUDIO_DEVICE=null QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
+# A data folder of its own: no recovery snapshot left by another run is offered here.
+export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_RUNTIME_DIR" "$RUXBEAT_CONFIG_DIR/Ruxbeat" && chmod 700 "$XDG_RUNTIME_DIR"
 # A fixed place and size, so every control is where the steps below click.
 printf '[General]\nLeft=0\nTop=0\nWidth=1200\nHeight=780\nMaximized=0\n' \
