@@ -4,7 +4,22 @@
 # (any EXIT trap already set, such as the sound server's, still runs).
 
 start_xvfb() {
-  local size="${1:-1280x800}" displayfile
+  local size="${1:-1280x800}" attempt
+  # A server that said it was ready has been seen to refuse its first client; one that does
+  # not answer is replaced by a fresh one.
+  for attempt in 1 2 3; do
+    if start_xvfb_once "$size" && xdpyinfo >/dev/null 2>&1; then
+      return 0
+    fi
+    echo "Xvfb on ${DISPLAY:-?} does not answer (attempt $attempt)" >&2
+    kill "$RUXBEAT_XVFB_PID" 2>/dev/null || true
+    sleep 1
+  done
+  return 1
+}
+
+start_xvfb_once() {
+  local size="$1" displayfile
   displayfile="$(mktemp /tmp/ruxbeat-xvfb.XXXXXX)"
   # -displayfd: Xvfb picks a free display number itself and writes it once it accepts clients.
   # In a session of its own, so Ctrl+C reaches the program first; the trap below ends Xvfb.
