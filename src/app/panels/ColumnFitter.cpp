@@ -16,6 +16,8 @@ TColumnFitter::TColumnFitter(QTableView& grid, int stretchColumn, std::function<
                              std::function<QString(int row, int column)> text)
     : QObject(&grid),
       Grid(grid),
+      GridViewport(grid.viewport()),
+      HeaderViewport(grid.horizontalHeader()->viewport()),
       Stretch(stretchColumn),
       RowCount(std::move(rowCount)),
       Text(std::move(text)) {
@@ -64,12 +66,12 @@ void TColumnFitter::Fit() {
 }
 
 bool TColumnFitter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Grid.horizontalHeader()->viewport()) {
+  if (watched == HeaderViewport) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
       HeaderPressed = true;
     else if (event->type() == QEvent::MouseButtonRelease)
       HeaderPressed = false;
   }
-  if (watched == Grid.viewport() && event->type() == QEvent::Resize && !UserSized) Fit();
+  if (watched == GridViewport && event->type() == QEvent::Resize && !UserSized) Fit();
   return QObject::eventFilter(watched, event);
 }

@@ -29,6 +29,9 @@ class TColumnFitter : public QObject {
 
  private:
   QTableView& Grid;
+  // Compared with, never called: the filter still sees events while the grid is destroyed.
+  const QObject* GridViewport;
+  const QObject* HeaderViewport;
   int Stretch;
   std::function<int()> RowCount;
   std::function<QString(int, int)> Text;
