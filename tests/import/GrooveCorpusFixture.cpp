@@ -35,7 +35,7 @@ struct TBarNote {
 
 enum class TFeel { Rock8, Funk16, Shuffle, TripletFill, Waltz, SixEight, Sextuplets };
 
-struct TGrooveSpec {
+struct TGrooveRecipe {
   TFeel Feel;
   int Tempo;
   int TicksPerQuarter;
@@ -122,23 +122,24 @@ std::vector<TBarNote> Bar(TFeel feel, int bar, std::mt19937& random) {
   return notes;
 }
 
-TCorpusGroove MakeGroove(const TGrooveSpec& spec, unsigned seed) {
+TCorpusGroove MakeGroove(const TGrooveRecipe& recipe, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> humanize(-10.0, 10.0);  // milliseconds
   int numerator = 4, power = 2;
   double barQuarters = 4;
-  if (spec.Feel == TFeel::Waltz) numerator = 3, barQuarters = 3;
-  if (spec.Feel == TFeel::SixEight) numerator = 6, power = 3, barQuarters = 3;
-  const int q = spec.TicksPerQuarter;
-  const double msPerTick = 60000.0 / spec.Tempo / q;
-  const std::uint32_t tempo = static_cast<std::uint32_t>(std::lround(60'000'000.0 / spec.Tempo));
+  if (recipe.Feel == TFeel::Waltz) numerator = 3, barQuarters = 3;
+  if (recipe.Feel == TFeel::SixEight) numerator = 6, power = 3, barQuarters = 3;
+  const int q = recipe.TicksPerQuarter;
+  const double msPerTick = 60000.0 / recipe.Tempo / q;
+  const std::uint32_t tempo = static_cast<std::uint32_t>(std::lround(60'000'000.0 / recipe.Tempo));
 
   TCorpusGroove groove;
   static const char* const feels[] = {"rock",  "funk",      "shuffle",   "triplet-fill",
                                       "waltz", "six-eight", "sextuplets"};
-  groove.Name = std::string(feels[static_cast<int>(spec.Feel)]) + "-" + std::to_string(spec.Tempo) +
-                "bpm-ppq" + std::to_string(q) + "-type" + std::to_string(spec.Format) +
-                (spec.RunningStatus ? "-running" : "") + (spec.Humanized ? "-human" : "");
+  groove.Name = std::string(feels[static_cast<int>(recipe.Feel)]) + "-" +
+                std::to_string(recipe.Tempo) + "bpm-ppq" + std::to_string(q) + "-type" +
+                std::to_string(recipe.Format) + (recipe.RunningStatus ? "-running" : "") +
+                (recipe.Humanized ? "-human" : "");
 
   std::vector<TSmfEvent> meta{
       {0, {0xFF, 0x03, 6, 'G', 'r', 'o', 'o', 'v', 'e'}},
@@ -152,10 +153,10 @@ TCorpusGroove MakeGroove(const TGrooveSpec& spec, unsigned seed) {
   std::vector<TSmfEvent> bass{{0, {0xC1, 33}}};
   const int bars = 4;
   for (int bar = 0; bar < bars; ++bar) {
-    for (const TBarNote& note : Bar(spec.Feel, bar, random)) {
+    for (const TBarNote& note : Bar(recipe.Feel, bar, random)) {
       const double quarter = bar * barQuarters + note.Quarter;
       groove.Notes.push_back({note.Key, quarter, note.Velocity});
-      const double offset = spec.Humanized ? humanize(random) / msPerTick : 0.0;
+      const double offset = recipe.Humanized ? humanize(random) / msPerTick : 0.0;
       const std::int64_t on = std::max<std::int64_t>(0, std::llround(quarter * q + offset));
       const std::int64_t off = on + std::max(1, q / 8);
       drums.push_back(
@@ -169,16 +170,16 @@ TCorpusGroove MakeGroove(const TGrooveSpec& spec, unsigned seed) {
     bass.push_back({std::llround((bar + 0.5) * barQuarters * q), {0x81, 40, 0}});
   }
   const std::int64_t end = std::llround(bars * barQuarters * q);
-  if (spec.Format == 0) {
+  if (recipe.Format == 0) {
     std::vector<TSmfEvent> all = meta;
     all.insert(all.end(), drums.begin(), drums.end());
     all.insert(all.end(), bass.begin(), bass.end());
     all.push_back({end, {}});
-    groove.Bytes = WriteSmf(0, q, {all}, spec.RunningStatus);
+    groove.Bytes = WriteSmf(0, q, {all}, recipe.RunningStatus);
   } else {
     meta.push_back({end, {}});
     drums.push_back({end, {}});
-    groove.Bytes = WriteSmf(1, q, {meta, drums, bass}, spec.RunningStatus);
+    groove.Bytes = WriteSmf(1, q, {meta, drums, bass}, recipe.RunningStatus);
   }
   return groove;
 }
@@ -235,9 +236,9 @@ std::vector<TCorpusGroove> GrooveCorpus() {
       for (int d = 0; d < 6; ++d) {
         // Every feel at every tempo and division, the file shapes taken in turn.
         const int variant = t + d;
-        const TGrooveSpec spec{feel,        tempos[t],        divisions[d],
-                               variant % 2, variant % 3 != 0, (variant / 2) % 2 == 0};
-        corpus.push_back(MakeGroove(spec, seed++));
+        const TGrooveRecipe recipe{feel,        tempos[t],        divisions[d],
+                                   variant % 2, variant % 3 != 0, (variant / 2) % 2 == 0};
+        corpus.push_back(MakeGroove(recipe, seed++));
       }
     }
   }
