@@ -46,7 +46,7 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target song_file_fuzzer
   bash tests/fuzz/run.sh build/fuzz 60
-  bash tests/fuzz/run-midi.sh build/fuzz 45
+  bash tests/fuzz/run.sh build/fuzz 45 midi
 fi
 # The Windows build (MinGW-w64), its tests under Wine, and its installer.
 bash scripts/windows/test.sh
