@@ -21,7 +21,13 @@ grep -qF "from $root/share/ruxbeat/demo/drumsamples" <<<"$out" || {
 info=$("$root/bin/ruxbeat-cli" info "$root/share/ruxbeat/demo/demo.rx")
 grep -qF "Ruxbeat Demo" <<<"$info" || { echo "FAIL: info: $info" >&2; exit 1; }
 
-if found=$(grep -rlF -e "$(realpath "$build")" -e "$(realpath "$source")" "$root"); then
+# Paths into the build folder or to the source tree's own files. The bare source folder is not
+# a pattern: its name may well be "ruxbeat", which every installed file may rightly contain.
+patterns=(-e "$(realpath "$build")/")
+for entry in "$(realpath "$source")"/*; do
+  patterns+=(-e "$entry")
+done
+if found=$(grep -rlF "${patterns[@]}" "$root"); then
   echo "FAIL: build paths inside installed files:" >&2
   echo "$found" >&2
   exit 1
