@@ -15,6 +15,11 @@ else()
   set(RX_OTHER_PLATFORM_SOURCES "_windows(_test)?\\.cpp$")
 endif()
 
+# The headers nearly every test file includes, precompiled once per suite of tests.
+set(RX_TEST_HEADERS
+  <gtest/gtest.h> <algorithm> <chrono> <cmath> <filesystem> <fstream> <functional> <memory>
+  <string> <thread> <vector>)
+
 # rx_library(NAME [QT] DEPS ...): a static library from every .cpp in the calling folder.
 # Headers are included as "engine/AudioEngine.h", relative to src/.
 function(rx_library name)
@@ -111,6 +116,15 @@ function(rx_test_suite prefix)
     RUXBEAT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     RUXBEAT_DEMO_KIT_DIR="${PROJECT_BINARY_DIR}/assets/demo-kit"
     RUXBEAT_FIXTURE_DIR="${PROJECT_BINARY_DIR}/assets/fixtures")
+  # GoogleTest's and the standard library's headers are parsed once per suite, not once per test
+  # file: a precompiled header built by a target of its own with the tests' very flags.
+  set(pch ${prefix}_pch)
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp" CONTENT "")
+  add_library(${pch} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp")
+  target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${pch} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${pch} PRIVATE ${definitions})
+  target_precompile_headers(${pch} PRIVATE ${RX_TEST_HEADERS})
   # The suite's fixtures are compiled once and shared by its tests.
   set(fixtures ${prefix}_fixtures)
   if(helpers)
@@ -131,6 +145,7 @@ function(rx_test_suite prefix)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${fixtures} ${A_DEPS} GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE ${definitions})
+    target_precompile_headers(${name} REUSE_FROM ${pch})
     if(TARGET demo-kit)
       add_dependencies(${name} demo-kit)
     endif()

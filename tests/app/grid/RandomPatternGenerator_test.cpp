@@ -58,10 +58,10 @@ TEST(RandomPatternGenerator, AttemptsStartAtStepZeroAndFollowEachOtherAfterTheir
   };
   const std::vector<Expected> heads{{0, 0, 1, 1}, {0, 3, 3, 3},  {0, 11, 1, 1}, {1, 0, 2, 4},
                                     {1, 7, 1, 1}, {1, 11, 1, 1}, {1, 15, 1, 1}};
-  int slots = 0;
+  int filled = 0;
   for (int t = 0; t < 2; ++t)
-    for (int s = 0; s < 16; ++s) slots += pattern.Tracks[t]->Hits[s] != nullptr;
-  EXPECT_EQ(slots, 1 + 3 + 1 + 4 + 1 + 1 + 1);
+    for (int s = 0; s < 16; ++s) filled += pattern.Tracks[t]->Hits[s] != nullptr;
+  EXPECT_EQ(filled, 1 + 3 + 1 + 4 + 1 + 1 + 1);
   for (const Expected& e : heads) {
     const TDrumHit* hit = pattern.Tracks[e.Track]->Hits[e.Step].get();
     ASSERT_NE(hit, nullptr) << e.Track << "/" << e.Step;
