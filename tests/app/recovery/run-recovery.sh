@@ -15,63 +15,11 @@ cli="$build/src/cli/ruxbeat-cli"
 shots="$build/recovery"
 rm -rf "$shots" && mkdir -p "$shots"
 
-# shellcheck source=../../../scripts/start-xvfb.sh
-source "$root/scripts/start-xvfb.sh"
-unset WAYLAND_DISPLAY
-start_xvfb 1280x820
-
-work="$(mktemp -d /tmp/ruxbeat-recovery.XXXXXX)"
-export RUXBEAT_CONFIG_DIR="$work/config" RUXBEAT_AUDIO_DEVICE=null QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
+name=recovery
+# shellcheck source=../window-driver.sh
+source "$root/tests/app/window-driver.sh"
 snapshots="$XDG_DATA_HOME/Ruxbeat/Ruxbeat/recovery"
-mkdir -p "$XDG_RUNTIME_DIR" "$RUXBEAT_CONFIG_DIR/Ruxbeat" && chmod 700 "$XDG_RUNTIME_DIR"
-# A fixed place and size, so every control is where the steps below click.
-printf '[General]\nLeft=0\nTop=0\nWidth=1200\nHeight=780\nMaximized=0\n' \
-  >"$RUXBEAT_CONFIG_DIR/Ruxbeat/Ruxbeat.ini"
 
-step=0
-pid=""
-fail() {
-  echo "recovery: $*" >&2
-  import -window root "$shots/failed.png" 2>/dev/null || true
-  sed 's/^/  ruxbeat: /' "$work/stderr" >&2 || true
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-  exit 1
-}
-shot() {
-  sleep 0.7
-  step=$((step + 1))
-  import -window root "$shots/$(printf '%02d' "$step")-$1.png"
-}
-click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; sleep 0.3; }
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-focus_main() { xdotool windowfocus --sync "$wid"; }
-type_path() {
-  sleep 0.8
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 5 "$1"
-  keys Return
-}
-focus_dialog() {
-  local id
-  id="$(wait_for_window "^$1\$" 10)" || fail "no dialog \"$1\""
-  xdotool windowfocus --sync "$id"
-  sleep 0.3
-}
-start() {
-  "$program" "$@" 2>>"$work/stderr" &
-  pid=$!
-  wid="$(wait_for_window 'Ruxbeat - ' 30)" || fail "no window"
-  xdotool windowfocus --sync "$wid"
-}
-quit() {
-  focus_main
-  keys ctrl+alt+q
-  local status=0
-  wait_for_exit "$pid" 20 || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status"
-  pid=""
-}
 # crash: kill -9 once the snapshot of the last edit is surely on the disk (2 s after an edit).
 crash() {
   sleep 3
@@ -102,17 +50,6 @@ wait_for_hits() { wait_for_field "$1" 'song["patterns"][7]["tracks"][0]["hits"]'
 # The grid's hit cells in a 1200 x 780 window at (0, 0): row 1, column 1 is centred at
 # (129, 466); cells are 32 pixels.
 cell() { click $((129 + 32 * ($1 - 1))) 466; }
-# popup_menu X Y: a right click at (X, Y) that opens a pop-up menu; returns once it shows.
-popup_menu() {
-  local before
-  before="$(xdotool search --onlyvisible --class ruxbeat | wc -l)"
-  xdotool mousemove --sync "$1" "$2" click 3
-  for _ in $(seq 1 100); do
-    [ "$(xdotool search --onlyvisible --class ruxbeat | wc -l)" -gt "$before" ] && return 0
-    sleep 0.1
-  done
-  fail "no pop-up menu at $1, $2"
-}
 
 # 1. A saved song (a copy of the demo song) gets a pattern with four hits and is saved; two
 # more hits are not saved when the window is killed.
