@@ -29,7 +29,7 @@ cmake --preset release >/dev/null
 # building them here as well would nearly double this build.
 cmake --build --preset release -j "$jobs" --target installables app_recovery_soak_bench
 step "install tests"
-ctest --preset release -R '^Install\.'
+ctest --preset release -L install
 step "window on X"
 # The window once on a real X server (Xvfb), driven by keys.
 bash tests/app/smoke/run-smoke.sh build/release
