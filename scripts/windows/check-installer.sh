@@ -20,6 +20,16 @@ drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Ruxbeat"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Ruxbeat.lnk"
 
+# A private X display for the window below. Wine's services start with the prefix's first
+# program and outlive it, on that program's display and keeping its output open: a server left
+# from an earlier run is ended, and the services are started here, on this display, with their
+# output going nowhere (started inside a $(...) below, they would hold it open for ever).
+# shellcheck source=../start-xvfb.sh
+source "$root/scripts/start-xvfb.sh"
+start_xvfb 1280x800
+wineserver -k 2>/dev/null || true
+run cmd /c exit 0 >/dev/null 2>&1
+
 # The portable folder: its programs start with nothing but what is beside them.
 work="$(mktemp -d /tmp/ruxbeat-zip.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -42,9 +52,6 @@ info="$(cd "$installed" && run ./ruxbeat-cli.exe info demo/demo.rx 2>&1)" ||
 # The window program, started from its installed folder on a private X display: its imports all
 # resolve there, and the song named on its command line is open (its name in the caption). It
 # quits with Ctrl+Alt+Q.
-# shellcheck source=../start-xvfb.sh
-source "$root/scripts/start-xvfb.sh"
-start_xvfb 1280x800
 (cd "$installed" && RUXBEAT_AUDIO_DEVICE=null run ./ruxbeat.exe 'demo\demo.rx' >/dev/null 2>&1) &
 pid=$!
 wid="$(wait_for_window 'Ruxbeat - \[demo\.rx\]' 90)" ||
