@@ -112,6 +112,7 @@ function(rx_test_suite prefix)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(FILTER srcs EXCLUDE REGEX "${RX_OTHER_PLATFORM_SOURCES}")
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture*.cpp)
+  list(FILTER helpers EXCLUDE REGEX "${RX_OTHER_PLATFORM_SOURCES}")
   set(definitions
     RUXBEAT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     RUXBEAT_DEMO_KIT_DIR="${PROJECT_BINARY_DIR}/assets/demo-kit"

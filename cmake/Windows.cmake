@@ -24,10 +24,16 @@ set(RUXBEAT_UNBUILT_TESTS
   model_SongFileFormat_test
   export_OutputFile_test
   export_WavExporterFiles_test
+  # Command-line tests that end the program with POSIX signals, write through symlinks and to
+  # /dev/null (play, render), or make FIFOs and names that are not UTF-8 (info); the other
+  # command-line tests run under Wine.
+  cli_PlayCommand_test
+  cli_RenderCommand_test
+  cli_InfoCommand_test
+  # Takes turns with other tests for the PulseAudio server through flock; Windows has neither,
+  # and scripts/windows/test.sh checks the device list under Wine itself.
+  cli_DevicesCommand_test
 )
-# The command-line tests start ruxbeat-cli with fork/exec and end it with signals; their
-# fixture has no Windows counterpart yet.
-set(RUXBEAT_SKIP_CLI_TESTS ON)
 
 # 64-bit file offsets for the C runtime's descriptors (lseek, fstat), as on Linux.
 add_compile_definitions(_FILE_OFFSET_BITS=64)
@@ -45,6 +51,11 @@ set(RUXBEAT_SKIPPED_TESTS
   Ratios/HeadingImagesTest.BeatScaleNumbersTheFirstStepOfEachBeatAndShadesTheOthers/*
   Ratios/HeadingImagesTest.InstrumentNameIsShortenedFromTheWidthMinusEightAndShownWholeBelow/*
   Ratios/HeadingImagesTest.TrackWithoutInstrumentSaysEmptyWhateverNameItLastHad/*
+  # Names with control characters, which Windows does not allow in file names.
+  TerminalText.HostileNamesReachNoTerminal
+  # Its device case: Windows takes NUL (and /dev/null) given as the output for a file name in the
+  # root folder and fails to write it ("Permission denied") instead of refusing a device.
+  MidiCommand.RefusalsWriteNothingAndSayWhy
   # Passed when run alone, but once hung until its 600 s timeout in a full run under Wine on a
   # loaded machine; not yet understood.
   VoiceMixerTest.ControlAndAudioThreadsShareOnlyTheQueueAndEndFlags

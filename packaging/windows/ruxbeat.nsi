@@ -1,7 +1,7 @@
 ; The Ruxbeat installer: the portable folder put under Program Files, a Start-menu entry, .rx
 ; songs opened by Ruxbeat with their own icon, and an uninstaller that removes all of it (and,
 ; when asked, the settings). Built by scripts/windows/package.sh, which defines VERSION, SOURCE
-; (the portable folder) and OUTFILE.
+; (the portable folder), FILES (the uninstaller's list of what it installed) and OUTFILE.
 ; A 64-bit installer for a 64-bit program (it also runs where only 64-bit Windows programs can).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -66,7 +66,9 @@ Section "Uninstall"
   DeleteRegKey HKLM "Software\Classes\Ruxbeat.Song"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "Software\Ruxbeat Setup"
-  RMDir /r "$INSTDIR"
+  ; The files installed, one by one, and the folders they made once empty (never RMDir /r: the
+  ; folder may hold something the user put there).
+  !include "${FILES}"
   ; The settings stay unless the user says otherwise (a silent uninstall keeps them).
   MessageBox MB_YESNO|MB_ICONQUESTION "Remove your Ruxbeat settings as well?" /SD IDNO IDNO keep
   DeleteRegKey HKCU "Software\Ruxbeat"

@@ -19,9 +19,11 @@ rm -rf "$OUT"
 mkdir -p "$DIR/platforms" "$DIR/styles"
 
 cp "$BUILD/src/app/ruxbeat.exe" "$BUILD/src/cli/ruxbeat-cli.exe" "$DIR/"
+# Symbols are of no use to users (the DLLs of the dependency tree come stripped too).
+x86_64-w64-mingw32-strip --strip-unneeded "$DIR/ruxbeat.exe" "$DIR/ruxbeat-cli.exe"
 # The platform plugin every window needs, and the native look.
 cp "$RX/plugins/platforms/qwindows.dll" "$DIR/platforms/"
-cp "$RX/plugins/styles/qwindowsvista.dll" "$DIR/styles/"
+cp "$RX/plugins/styles/qwindowsvistastyle.dll" "$DIR/styles/"
 
 # DLLs Windows itself has (the API sets and system libraries): never shipped.
 is_system() {
@@ -80,6 +82,16 @@ convert -size 256x256 xc:'#20232a' -fill '#3a3f4b' \
   -define icon:auto-resize=256,48,32,16 "$DIR/ruxbeat.ico"
 
 (cd "$OUT" && rm -f "$NAME.zip" && zip -qr9 "$NAME.zip" "$NAME")
-makensis -V2 -DVERSION="$VERSION" -DSOURCE="$(realpath "$DIR")" \
+
+# What the uninstaller removes: exactly the files installed, then their folders once empty, so
+# nothing else a user kept in the folder is lost.
+files=$OUT/uninstall-files.nsh
+{
+  (cd "$DIR" && find . -type f | sort) | sed 's|^\./||; s|/|\\|g; s|^|  Delete "$INSTDIR\\|; s|$|"|'
+  echo '  Delete "$INSTDIR\uninstall.exe"'
+  (cd "$DIR" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||; s|/|\\|g; s|^|  RMDir "$INSTDIR\\|; s|$|"|'
+  echo '  RMDir "$INSTDIR"'
+} >"$files"
+makensis -V2 -DVERSION="$VERSION" -DSOURCE="$(realpath "$DIR")" -DFILES="$(realpath "$files")" \
   -DOUTFILE="$(realpath "$OUT")/ruxbeat-$VERSION-setup.exe" packaging/windows/ruxbeat.nsi
 ls -l "$OUT"/*.zip "$OUT"/*.exe

@@ -19,6 +19,9 @@ work="$(mktemp -d /tmp/ruxbeat-wine-smoke.XXXXXX)"
 export RUXBEAT_AUDIO_DEVICE="capture:$work/played.wav"
 export WINEPREFIX=${RUXBEAT_WINEPREFIX:-/tmp/ruxbeat-wine-$(id -u)}
 run() { "$root/scripts/windows/wine-run" "$@"; }
+# Wine's desktop belongs to the display its server started with: a server left from an earlier
+# run, on another display, is ended first.
+wineserver -k 2>/dev/null || true
 fail() {
   echo "wine smoke: $*" >&2
   tail -20 "$work/stderr" | sed 's/^/  ruxbeat: /' >&2 || true

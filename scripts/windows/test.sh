@@ -17,19 +17,25 @@ jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
 start=$SECONDS
 
 cmake --preset windows >/dev/null
-# The programs, the demo song and the core and graphics test programs (the window's widget tests
-# run on Linux only: building them for Windows too would double this step's cost).
+# The programs, the demo song and the core, command-line and graphics test programs (the window's
+# widget tests run on Linux only: building them for Windows too would double this step's cost).
 mapfile -t tests < <(ninja -C build/windows -t targets all |
-  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|import\|graphics\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
+  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|import\|graphics\|cli\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
 cmake --build --preset windows -j "$jobs" --target ruxbeat-cli demo-song timer-accuracy "${tests[@]}"
 echo "windows: built in $((SECONDS - start)) s"
 
 # Starts the prefix (once) and a server that outlives each test program.
-scripts/windows/wine-run cmd /c exit 0
+scripts/windows/wine-run cmd /c exit 0 >/dev/null 2>&1
 # The cases that depend on timing and threads stay out for now: under Wine on a busy machine
 # the audio engine's and the periodic timer's have run into the time limit.
-ctest --preset windows -L 'core|graphics' -LE concurrency
+ctest --preset windows -L 'core|graphics|cli' -LE concurrency
 echo "windows: built and tested in $((SECONDS - start)) s"
+# PortAudio's Windows outputs: Wine's ALSA driver gets a null device (wine-run), and both host
+# APIs list an output on it.
+devices=$(scripts/windows/wine-run build/windows/src/cli/ruxbeat-cli.exe devices | tr -d '\r')
+for api in MME 'Windows WASAPI'; do
+  echo "$devices" | grep -q "  $api  " || { echo "windows: no $api output in: $devices" >&2; exit 1; }
+done
 # How late the periodic timer wakes under Wine (a measurement, not a check).
 scripts/windows/wine-run build/windows/tools/timer-accuracy/timer-accuracy.exe 2
 
@@ -55,14 +61,7 @@ if [ -x build/release/src/cli/ruxbeat-cli ] && [ -f build/release/assets/demo/de
 fi
 rm -rf "$moved"
 
-# Shipping: the window program, the portable zip and the installer, proven under Wine, and the
-# window itself on Xvfb. Not yet part of CI (RUXBEAT_WINDOWS_SHIP=1 runs it): building the
-# window for Windows doubles this step's cost.
-if [ "${RUXBEAT_WINDOWS_SHIP:-0}" = 1 ]; then
-  cmake --build --preset windows -j "$jobs" --target ruxbeat
-  bash scripts/windows/package.sh
-  bash scripts/windows/check-installer.sh
-  bash scripts/windows/smoke.sh build/windows/src/app/ruxbeat.exe
-fi
+# The window program, the zip and the installer: scripts/windows/ship.sh (building the window
+# for Windows from scratch adds several CPU minutes to this step).
 echo "windows: done in $((SECONDS - start)) s"
 wineserver -k || true

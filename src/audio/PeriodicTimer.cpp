@@ -12,8 +12,8 @@
 // - Stopping or destroying another timer from a callback never waits: that timer's callback
 //   cannot be running at the same time, so timers stopping each other cannot deadlock.
 //
-// The thread is created on the first Start and lives for the rest of the process; it sleeps on a
-// condition variable while no timer runs.
+// The thread is created on the first Start and lives for the rest of the process; it sleeps
+// (TTimerWait) while no timer runs.
 #include "audio/PeriodicTimer.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "audio/TimerPlatform.h"
+#include "audio/TimerWait.h"
 
 struct TPeriodicTimer::TImpl {
   explicit TImpl(THandler handler) : Handler(std::move(handler)) {}
@@ -82,7 +83,7 @@ class TPeriodicTimer::TScheduler {
     impl->NextTick = 1;
     if (Active.empty()) TTimerPlatform::FineResolution(true);
     Active.push_back(impl);
-    Wake.notify_one();
+    Wake.Wake();
     return true;
   }
 
@@ -120,7 +121,7 @@ class TPeriodicTimer::TScheduler {
     std::unique_lock lock(Mutex);
     for (;;) {
       if (Active.empty()) {
-        Wake.wait(lock);
+        Wake.WaitUntil(lock, std::nullopt);
         continue;
       }
       auto next = std::min_element(Active.begin(), Active.end(), [](const auto& a, const auto& b) {
@@ -129,7 +130,7 @@ class TPeriodicTimer::TScheduler {
       TClockTime due = (*next)->NextDue();
       const TClockTime now = TClock::now();
       if (now < due) {
-        Wake.wait_until(lock, due);
+        Wake.WaitUntil(lock, due);
         continue;
       }
       // Held across the callback: the owner may destroy the timer from inside it.
@@ -168,7 +169,7 @@ class TPeriodicTimer::TScheduler {
   }
 
   std::mutex Mutex;
-  std::condition_variable Wake;
+  TTimerWait Wake;
   std::condition_variable CallbackDone;
   std::vector<std::shared_ptr<TPeriodicTimer::TImpl>> Active;
   std::thread Thread;

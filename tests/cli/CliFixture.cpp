@@ -1,19 +1,20 @@
 #include "CliFixture.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace cli_test {
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadLines(const fs::path& path) {
+  std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -25,40 +26,6 @@ fs::path TestFolder(const std::string& prefix) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
-}
-
-pid_t StartCli(const std::vector<std::string>& args, const fs::path& folder,
-               const TEnvironment& environment) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open((folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open((folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(RUXBEAT_CLI)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(RUXBEAT_CLI, argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int WaitCli(pid_t pid, std::chrono::seconds giveUp) {
-  const auto deadline = std::chrono::steady_clock::now() + giveUp;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void WriteSong(const fs::path& path, const TSongPlan& plan) {
@@ -81,8 +48,8 @@ TRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
             const TEnvironment& environment) {
   TRun run;
   run.Status = WaitCli(StartCli(args, folder, environment));
-  run.Out = ReadText(folder / "stdout.txt");
-  run.Err = ReadText(folder / "stderr.txt");
+  run.Out = ReadLines(folder / "stdout.txt");
+  run.Err = ReadLines(folder / "stderr.txt");
   return run;
 }
 

@@ -66,7 +66,10 @@ struct TRun {
   std::string Out, Err;
 };
 
+// The file's bytes as they are.
 std::string ReadText(const fs::path& path);
+// The file as text: Windows line ends ("\r\n", which console programs write there) read as "\n".
+std::string ReadLines(const fs::path& path);
 
 // An empty folder named after the running test (removed and made anew).
 fs::path TestFolder(const std::string& prefix);
@@ -77,7 +80,7 @@ pid_t StartCli(const std::vector<std::string>& args, const fs::path& folder,
                const TEnvironment& environment = {});
 // The exit status, or -1 when the command had to be killed after `giveUp`.
 int WaitCli(pid_t pid, std::chrono::seconds giveUp = std::chrono::seconds(60));
-// Starts, waits, and reads what the command printed.
+// Starts, waits, and reads what the command printed (as text).
 TRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
             const TEnvironment& environment = {});
 

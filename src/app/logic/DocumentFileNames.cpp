@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/NativeFile.h"
+
 std::string FileNameFromSongName(const std::string& name) {
   constexpr std::string_view forbidden = "\\/:*?\"<>|";
   std::string result;
@@ -19,8 +21,8 @@ std::string FileNameFromSongName(const std::string& name) {
 }
 
 std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  // After the last separator of this system (on Windows a backslash too).
+  return TNativeFile::NameOf(TNativeFile::PathOf(path).filename());
 }
 
 std::string ChangeFileExtension(const std::string& path, const std::string& extension) {

@@ -14,5 +14,5 @@ std::string FileNameFromSongName(const std::string& name);
 // of the file name does not start an extension: "my.dir/beat" gives "my.dir/beat.rx".
 std::string ChangeFileExtension(const std::string& path, const std::string& extension);
 
-// The part of `path` after its last "/".
+// The part of `path` after its last separator ("/"; on Windows a backslash as well).
 std::string FileNamePart(const std::string& path);

@@ -1,7 +1,5 @@
 #include "app/recovery/Autosaver.h"
 
-#include <unistd.h>
-
 #include <QDateTime>
 #include <algorithm>
 #include <exception>
@@ -11,6 +9,7 @@
 #include "app/logic/MainFormLogic.h"
 #include "app/recovery/RecoveryFolder.h"
 #include "app/recovery/RecoverySlot.h"
+#include "engine/NativeFile.h"
 #include "model/Song.h"
 #include "model/SongFile.h"
 
@@ -233,8 +232,8 @@ void TAutosaver::WriterLoop() {
 void TAutosaver::RunJob(const TJob& job) {
   std::string error;
   if (!job.Write) {
-    ::unlink(job.Path.c_str());
-    ::unlink(TSnapshotFile::TempName(job.Path).c_str());
+    TNativeFile::Remove(job.Path);
+    TNativeFile::Remove(TSnapshotFile::TempName(job.Path));
   } else {
     try {
       std::vector<std::uint8_t> song;

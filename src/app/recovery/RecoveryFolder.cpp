@@ -1,15 +1,15 @@
 #include "app/recovery/RecoveryFolder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
 #include "app/recovery/RecoverySlot.h"
+#include "engine/NativeFile.h"
 #include "model/StreamError.h"
 
 std::string TRecoveryFolder::Default() {
@@ -18,15 +18,15 @@ std::string TRecoveryFolder::Default() {
 }
 
 void TRecoveryFolder::Stamp(const std::string& file, std::int64_t& modifiedMs, std::int64_t& size) {
-  struct stat info {};
-  if (file.empty() || ::stat(file.c_str(), &info) != 0) {
+  // Milliseconds since 1970 on every system, as the snapshot's own time is.
+  const QFileInfo info(QString::fromStdString(file));
+  if (file.empty() || !info.exists()) {
     modifiedMs = -1;
     size = -1;
     return;
   }
-  modifiedMs =
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-  size = static_cast<std::int64_t>(info.st_size);
+  modifiedMs = info.lastModified().toMSecsSinceEpoch();
+  size = static_cast<std::int64_t>(info.size());
 }
 
 TRecoveryCandidate::TDifference TRecoveryFolder::Compare(const TSnapshotFile::THeader& header) {
@@ -59,7 +59,7 @@ std::vector<TRecoveryCandidate> TRecoveryFolder::Scan(const std::string& folder)
     if (!candidate.Lock->tryLock(0)) continue;
     // The window may have gone between the listing and the lock, and its snapshot with it.
     if (!QFile::exists(QString::fromStdString(candidate.Path))) continue;
-    ::unlink(TSnapshotFile::TempName(candidate.Path).c_str());
+    TNativeFile::Remove(TSnapshotFile::TempName(candidate.Path));
     try {
       candidate.Content = TSnapshotFile::Read(candidate.Path);
       candidate.Difference = Compare(candidate.Content->Header);

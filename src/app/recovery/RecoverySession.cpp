@@ -1,12 +1,11 @@
 #include "app/recovery/RecoverySession.h"
 
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QLockFile>
 #include <exception>
 
 #include "app/recovery/RecoverySlot.h"
+#include "engine/NativeFile.h"
 #include "model/Song.h"
 #include "model/SongFile.h"
 #include "model/SongPaths.h"
@@ -61,8 +60,8 @@ bool TRecoverySession::SaveAs(int index, const std::string& fileName, int numBac
 
 void TRecoverySession::Discard(int index) {
   TRecoveryCandidate& candidate = Candidates.at(static_cast<std::size_t>(index));
-  ::unlink(candidate.Path.c_str());
-  ::unlink(TSnapshotFile::TempName(candidate.Path).c_str());
+  TNativeFile::Remove(candidate.Path);
+  TNativeFile::Remove(TSnapshotFile::TempName(candidate.Path));
   Candidates.erase(Candidates.begin() + index);  // lets go of the lock, removing it
 }
 

@@ -1,7 +1,5 @@
 #include "app/recovery/RecoverySlot.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include "app/recovery/SnapshotFile.h"
+#include "engine/NativeFile.h"
 
 std::unique_ptr<TRecoverySlot> TRecoverySlot::Create(const std::string& folder) {
   const QString dir = QString::fromStdString(folder);
@@ -42,6 +41,6 @@ bool TRecoverySlot::HasSnapshot() const {
 }
 
 void TRecoverySlot::Remove() const {
-  ::unlink(SnapshotPath.c_str());
-  ::unlink(TSnapshotFile::TempName(SnapshotPath).c_str());
+  TNativeFile::Remove(SnapshotPath);
+  TNativeFile::Remove(TSnapshotFile::TempName(SnapshotPath));
 }

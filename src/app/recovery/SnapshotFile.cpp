@@ -1,13 +1,10 @@
 #include "app/recovery/SnapshotFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
+#include "engine/NativeFile.h"
 #include "model/FileSink.h"
 #include "model/FileSteps.h"
 #include "model/SongFile.h"
@@ -97,11 +94,8 @@ class TReader {
 };
 
 void SyncFolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const std::string folder = TNativeFile::NameOf(TNativeFile::PathOf(path).parent_path());
+  TNativeFile::SyncFolder(folder.empty() ? "." : folder);
 }
 
 }  // namespace
@@ -150,19 +144,19 @@ TSnapshotFile::TContent TSnapshotFile::Decode(std::span<const std::uint8_t> byte
 void TSnapshotFile::WriteAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::string temp = TempName(path);
   // Only this slot's owner writes here: what lies there is a write that was cut short.
-  ::unlink(temp.c_str());
+  TNativeFile::Remove(temp);
   try {
     TFileSink sink(temp, path);
     sink.Write(bytes.data(), bytes.size());
     sink.Commit();
   } catch (const EStreamError&) {
-    ::unlink(temp.c_str());
+    TNativeFile::Remove(temp);
     throw;
   }
   TFileSteps::Step("rename " + temp + " to " + path);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (TNativeFile::Rename(temp, path) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    TNativeFile::Remove(temp);
     throw EStreamError("Cannot write " + path + ": " + std::strerror(error), error);
   }
   SyncFolderOf(path);

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QSocketNotifier;
 class QWidget;
 
 // Ends the program as a close of `window` would when the system asks it to (SIGTERM, SIGHUP,
@@ -14,10 +13,13 @@ class QWidget;
 // file is complete. Nothing is asked on a signal: a question about unsaved changes is answered
 // "No" unseen, and open dialogs are dismissed. A second signal ends the program at once.
 //
-// The signal only marks a pipe; the close runs on the window's thread from the event loop, so
-// the handlers can be installed before the window exists (a signal during start-up is then
-// handled once the event loop runs). One instance at a time; the previous handlers come back
-// when it goes.
+// On Windows the system asks by ending the session (log off, shut down) or, for a program started
+// from a console, by Ctrl+C, Ctrl+Break or closing that console.
+//
+// The signal only marks a pipe (on Windows: an event); the close runs on the window's thread from
+// the event loop, so the handlers can be installed before the window exists (a signal during
+// start-up is then handled once the event loop runs). One instance at a time; the previous
+// handlers come back when it goes.
 class TQuitOnSignals : public QObject {
   Q_OBJECT
 
@@ -36,12 +38,16 @@ class TQuitOnSignals : public QObject {
 
  private:
   class TSilentPrompt;
-  void Received();
+  // The platform's part (QuitOnSignals_posix.cpp, QuitOnSignals_windows.cpp): installs the
+  // handlers and a notifier that calls CloseWithoutQuestions() on the window's thread; removes
+  // them again.
+  void StartWatching();
+  void StopWatching();
 
   QPointer<QWidget> Window;
   std::function<void()> Quit;
   std::function<void()> BeforeClose;
-  QSocketNotifier* Notifier = nullptr;
+  QObject* Notifier = nullptr;
   std::unique_ptr<TSilentPrompt> Silent;
   bool Closing = false;
 };

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The Windows window program, shipped and proven under Wine: cross-builds ruxbeat.exe (with
+# ruxbeat-cli.exe and the demo song), makes the portable zip and the installer, checks both under
+# Wine (silent install, start from the installed folder, clean uninstall, no missing import) and
+# runs the window's smoke test on Xvfb with a screenshot. Kept apart from scripts/windows/test.sh
+# because building the window for Windows from scratch adds several CPU minutes to that step.
+# RUXBEAT_WINDOWS_JOBS sets the build's parallelism (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash scripts/windows/install-deps.sh
+bash scripts/windows/build-deps.sh
+
+export RUXBEAT_WINEPREFIX=${RUXBEAT_WINEPREFIX:-$PWD/build/windows-wine}
+export WINEPREFIX=$RUXBEAT_WINEPREFIX WINEDEBUG=-all
+jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
+start=$SECONDS
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" --target ruxbeat ruxbeat-cli demo-song
+echo "windows ship: built in $((SECONDS - start)) s"
+bash scripts/windows/package.sh
+bash scripts/windows/check-installer.sh
+bash scripts/windows/smoke.sh build/windows/src/app/ruxbeat.exe
+echo "windows ship: done in $((SECONDS - start)) s"
+wineserver -k || true
