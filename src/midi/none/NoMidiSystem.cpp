@@ -1,0 +1,12 @@
+// A build without a MIDI system: no ports, and no output opens.
+#include "midi/MidiSystem.h"
+
+std::vector<TMidiPortInfo> ListMidiPorts() {
+  return {};
+}
+
+std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, int,
+                                                std::string& whyNot) {
+  whyNot = "no MIDI output port \"" + destination + "\" (built without MIDI)";
+  return nullptr;
+}
