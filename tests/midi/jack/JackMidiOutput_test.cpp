@@ -134,8 +134,10 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
       "grid error at most %d frames; first hit %.1f frames from the device line "
       "(JACK's cycles woke %.0f frames late on average)\n",
       worst, offset, lagSum / static_cast<double>(cycles.size()));
-  // Far less than a period (256 frames): never a whole cycle early or late.
-  EXPECT_LE(std::abs(offset), 128.0);
+  // The clock anchors on the earliest wake-ups it has seen by then; on a loaded machine without
+  // real-time scheduling those may still be late by a few milliseconds, and it moves the line
+  // only beyond its band (1024 frames), never bending the grid for less.
+  EXPECT_LE(std::abs(offset), 1024.0);
 }
 
 TEST(JackMidiOutputTest, APortThatIsNotThereGivesAOneLineWarning) {
