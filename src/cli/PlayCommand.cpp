@@ -326,7 +326,7 @@ const TCliRegistration Registration({
         {"midi-out",
          "Also sends every hit as a MIDI note to PORT, timed with the sound (see midi-ports).",
          "PORT"},
-        {"no-audio", "Plays no sound: only the MIDI notes of --midi-out."},
+        {"no-audio", "Plays no sound, only the MIDI notes sent to the port."},
     },
     {{"SONG.rx", "The song file."}},
     Play,

@@ -116,7 +116,8 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
     const double seconds = std::chrono::duration<double>(hits[i].At).count();
     const std::int64_t expected = ons.front() + std::llround(seconds * rate);
     worst = std::max(worst, static_cast<int>(std::llabs(ons[i] - expected)));
-    EXPECT_LE(std::llabs(ons[i] - expected), 1) << "hit " << i;
+    EXPECT_LE(std::llabs(ons[i] - expected), 1)
+        << "hit " << i << " (" << recorder.Xruns() << " overruns of the server)";
   }
   // And the grid itself where the device line puts it: JACK's frames against the steady clock,
   // along the earliest of the recorder's cycles (later ones only woke up late).

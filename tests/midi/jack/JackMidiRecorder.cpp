@@ -11,7 +11,9 @@ TJackMidiRecorder::TJackMidiRecorder(const std::string& clientName) {
   if (!JackClient) return;
   jack_port_t* port =
       jack_port_register(JackClient, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (!port || jack_set_process_callback(JackClient, &Process, this) != 0) return;
+  if (!port || jack_set_process_callback(JackClient, &Process, this) != 0 ||
+      jack_set_xrun_callback(JackClient, &Xrun, this) != 0)
+    return;
   Port = port;
   if (jack_activate(JackClient) != 0) Port = nullptr;
 }
@@ -40,6 +42,11 @@ std::vector<TJackMidiRecorder::TCycle> TJackMidiRecorder::CycleLog() const {
   const std::size_t count =
       std::min<std::size_t>(CycleCount.load(std::memory_order_acquire), CycleCapacity);
   return {Cycles_.begin(), Cycles_.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+int TJackMidiRecorder::Xrun(void* self) {
+  static_cast<TJackMidiRecorder*>(self)->XrunCount.fetch_add(1, std::memory_order_relaxed);
+  return 0;
 }
 
 int TJackMidiRecorder::Process(jack_nframes_t frames, void* self) {

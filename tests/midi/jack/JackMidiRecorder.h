@@ -37,11 +37,14 @@ class TJackMidiRecorder {
     std::int64_t Ns = 0;
   };
   std::vector<TCycle> CycleLog() const;
+  // Cycles the server reported as overrun (late beyond its period) since activation.
+  int Xruns() const { return XrunCount.load(std::memory_order_relaxed); }
   // Cycles run since activation.
   std::uint64_t Cycles() const { return CycleCount.load(std::memory_order_acquire); }
 
  private:
   static int Process(jack_nframes_t frames, void* self);
+  static int Xrun(void* self);
 
   static constexpr std::size_t Capacity = 8192;
   jack_client_t* JackClient = nullptr;
@@ -49,6 +52,7 @@ class TJackMidiRecorder {
   std::array<TEvent, Capacity> Recorded{};
   std::atomic<std::size_t> Count{0};
   std::atomic<std::uint64_t> CycleCount{0};
+  std::atomic<int> XrunCount{0};
   static constexpr std::size_t CycleCapacity = 4096;
   std::array<TCycle, CycleCapacity> Cycles_{};
 };

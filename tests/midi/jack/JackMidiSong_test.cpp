@@ -107,7 +107,8 @@ TEST(JackMidiSongTest, APatternSendsItsHitsOnTheGridAndStopEndsEveryNote) {
   });
   for (std::size_t i = 0; i < ons.size(); ++i) {
     const std::int64_t at = ons.front().Frame + std::llround(expected[i].Ms * rate / 1000.0);
-    EXPECT_LE(std::llabs(ons[i].Frame - at), 1) << "hit " << i;
+    EXPECT_LE(std::llabs(ons[i].Frame - at), 1)
+        << "hit " << i << " (" << recorder.Xruns() << " overruns of the server)";
     EXPECT_EQ(ons[i].Bytes[1], expected[i].Note) << "hit " << i;
     EXPECT_EQ(ons[i].Bytes[2], expected[i].Velocity) << "hit " << i;
   }
