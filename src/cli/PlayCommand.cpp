@@ -29,6 +29,8 @@
 #include "midi/MidiOut.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
@@ -109,7 +111,8 @@ class TPlaybackNews {
 
 // The MIDI channel the stored settings name (10, the General MIDI drum channel, by default).
 int MidiChannel() {
-  return 10;
+  LoadSettings();
+  return Settings.MidiOutputChannel;
 }
 
 std::string Quoted(const std::string& text) {

@@ -49,6 +49,7 @@
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
 #include "app/window/WindowLook.h"
+#include "audio/MidiStartup.h"
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
 #include "graphics/ActionIcons.h"
@@ -550,6 +551,10 @@ void TRX_MainForm::PatternStepped() {
 }
 
 void TRX_MainForm::ApplyOptions() {
+  // A MIDI port that is not there costs the module, never the start: one line in the status bar.
+  const std::string midiWarning =
+      ApplyMidiOutput(Settings.MidiOutputPort, Settings.MidiOutputChannel);
+  if (!midiWarning.empty()) statusBar()->showMessage(QString::fromStdString(midiWarning), 15000);
   RefreshPatternGrid();
   FormLogic->ApplyNumBackups(Settings);
   Autosave->Configure(Settings.AutosaveEnabled, Settings.AutosaveDelay * 1000);

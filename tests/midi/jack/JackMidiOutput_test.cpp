@@ -52,6 +52,8 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
   ASSERT_EQ(out.Open(recorder.PortName(), 10), "");
 
   const std::vector<THit> hits = Groove();
+  // Clients joining the graph may make the server overrun once; that is before any note.
+  const int overrunsBefore = recorder.Xruns();
   const TClockTime first = TClock::now() + 200ms;
   // Queued ahead of its moment by the null output's latency (46 ms), as the playing song's
   // clock does.
@@ -92,7 +94,7 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
       const std::int64_t length = e.Frame - sounding[note];
       // The full length, or cut short by the same note again or by the stop (longer only
       // where the server skipped frames after an overrun, and sent it late).
-      if (recorder.Xruns() == 0) {
+      if (recorder.Xruns() == overrunsBefore) {
         EXPECT_LE(length, noteLength);
       }
       if (length < noteLength) cut.push_back({note, e.Frame});
@@ -115,8 +117,9 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
 
   // Every note-on within a frame of its place on the grid, unless the server itself overran (a
   // stalled machine: it then skips frames, and no client's timing holds across that).
-  if (recorder.Xruns() > 0) {
-    std::printf("the server overran %d times: grid not checked\n", recorder.Xruns());
+  const int overruns = recorder.Xruns() - overrunsBefore;
+  if (overruns > 0) {
+    std::printf("the server overran %d times while playing: grid not checked\n", overruns);
     return;
   }
   int worst = 0;

@@ -74,6 +74,8 @@ TEST(JackMidiSongTest, APatternSendsItsHitsOnTheGridAndStopEndsEveryNote) {
     stopped = true;
     changed.notify_all();
   });
+  // Clients joining the graph may make the server overrun once; that is before any note.
+  const int overrunsBefore = recorder.Xruns();
   song.PlayPattern(0, false);
   {
     std::unique_lock lock(mutex);
@@ -106,16 +108,16 @@ TEST(JackMidiSongTest, APatternSendsItsHitsOnTheGridAndStopEndsEveryNote) {
   std::sort(ons.begin(), ons.end(), [](const auto& a, const auto& b) {
     return a.Frame < b.Frame || (a.Frame == b.Frame && a.Bytes[1] < b.Bytes[1]);
   });
-  for (std::size_t i = 0; i < ons.size(); ++i) {
-    EXPECT_EQ(ons[i].Bytes[1], expected[i].Note) << "hit " << i;
-    EXPECT_EQ(ons[i].Bytes[2], expected[i].Velocity) << "hit " << i;
-  }
-  // Each on its grid to the frame, unless the server itself overran (it then skips frames).
-  if (recorder.Xruns() > 0) {
-    std::printf("the server overran %d times: grid not checked\n", recorder.Xruns());
+  // Each on its grid to the frame, unless the server itself overran while the pattern played
+  // (a stalled machine: it skips frames, and a hit of a late clock may even pass the next one).
+  const int overruns = recorder.Xruns() - overrunsBefore;
+  if (overruns > 0) {
+    std::printf("the server overran %d times while playing: grid not checked\n", overruns);
     return;
   }
   for (std::size_t i = 0; i < ons.size(); ++i) {
+    EXPECT_EQ(ons[i].Bytes[1], expected[i].Note) << "hit " << i;
+    EXPECT_EQ(ons[i].Bytes[2], expected[i].Velocity) << "hit " << i;
     const std::int64_t at = ons.front().Frame + std::llround(expected[i].Ms * rate / 1000.0);
     EXPECT_LE(std::llabs(ons[i].Frame - at), 1) << "hit " << i;
   }
