@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 #include "midi/MidiPortInfo.h"
 
@@ -19,3 +20,9 @@ std::vector<TMidiPortInfo> ListMidiPorts();
 // when that cannot be done. `channel` 1..16.
 std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, int channel,
                                                 std::string& whyNot);
+
+// Opens our input and connects `source` to it: a port's full name, or a part of it that only one
+// port sending notes has. Null with `whyNot` set when that cannot be done.
+std::unique_ptr<TMidiInputPort> OpenMidiInput(const std::string& source,
+                                              TMidiInputPort::THandler handler,
+                                              std::string& whyNot);

@@ -5,6 +5,7 @@
 #include "midi/MidiPortMatch.h"
 #include "midi/MidiSystem.h"
 #include "midi/jack/JackClient.h"
+#include "midi/jack/JackMidiInputPort.h"
 #include "midi/jack/JackMidiOutputPort.h"
 
 namespace {
@@ -48,4 +49,13 @@ std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, 
       MatchMidiPort(ListMidiPorts(), destination, TMidiPortInfo::TDirection::Output, whyNot);
   if (name.empty()) return nullptr;
   return TJackMidiOutputPort::Open(name, channel, whyNot);
+}
+
+std::unique_ptr<TMidiInputPort> OpenMidiInput(const std::string& source,
+                                              TMidiInputPort::THandler handler,
+                                              std::string& whyNot) {
+  const std::string name =
+      MatchMidiPort(ListMidiPorts(), source, TMidiPortInfo::TDirection::Input, whyNot);
+  if (name.empty()) return nullptr;
+  return TJackMidiInputPort::Open(name, std::move(handler), whyNot);
 }

@@ -10,3 +10,9 @@ std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, 
   whyNot = "no MIDI output port \"" + destination + "\" (built without MIDI)";
   return nullptr;
 }
+
+std::unique_ptr<TMidiInputPort> OpenMidiInput(const std::string& source, TMidiInputPort::THandler,
+                                              std::string& whyNot) {
+  whyNot = "no MIDI input port \"" + source + "\" (built without MIDI)";
+  return nullptr;
+}
