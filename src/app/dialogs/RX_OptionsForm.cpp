@@ -12,8 +12,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <utility>
+#include <tuple>
 
+#include "midi/MidiPortMatch.h"
 #include "settings/ChoiceTables.h"
 #include "settings/OptionsHints.h"
 #include "settings/Settings.h"
@@ -58,7 +59,7 @@ void SelectRow(QComboBox* list, int index) {
 
 TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevice>& devices,
                                  const std::vector<TMidiPortInfo>& midiPorts)
-    : TTiledDialog(parent), EditedSettings(Settings) {
+    : TTiledDialog(parent), EditedSettings(Settings), MidiPorts(midiPorts) {
   setWindowTitle(QStringLiteral("Ruxbeat Options"));
   setFixedSize(313, 383);
 
@@ -300,10 +301,14 @@ void TRX_OptionsForm::ShowSettings() {
     deviceRow = OutputDeviceCombo->count() - 1;
   }
   OutputDeviceCombo->setCurrentIndex(deviceRow);
-  for (auto [list, port] : {std::pair{MidiOutputPortCombo, &Settings.MidiOutputPort},
-                            std::pair{MidiInputPortCombo, &Settings.MidiInputPort}}) {
+  for (auto [list, port, direction] : {std::tuple{MidiOutputPortCombo, &Settings.MidiOutputPort,
+                                                  TMidiPortInfo::TDirection::Output},
+                                       std::tuple{MidiInputPortCombo, &Settings.MidiInputPort,
+                                                  TMidiPortInfo::TDirection::Input}}) {
     const QString name = QString::fromStdString(*port);
-    int row = list->findData(name);
+    std::string whyNot;
+    const std::string match = MatchMidiPort(MidiPorts, *port, direction, whyNot);
+    int row = list->findData(match.empty() ? name : QString::fromStdString(match));
     if (row < 0) {
       list->addItem(name + QStringLiteral(" (not available)"), name);
       row = list->count() - 1;

@@ -26,8 +26,9 @@ class QTabWidget;
 // not in the list stays listed, marked, so that OK does not drop it while it is unplugged.
 //
 // Its "MIDI" page offers the MIDI output port (or "None") with its channel, and the MIDI input
-// port with "Record from MIDI input", from `midiPorts`; a stored port that is not there now
-// stays listed, marked, like an unplugged audio device.
+// port with "Record from MIDI input", from `midiPorts`. A stored port shows as the port it names
+// (by its full name or a unique part of it); one that is not there now stays listed, marked,
+// like an unplugged audio device.
 class TRX_OptionsForm : public TTiledDialog {
   Q_OBJECT
 
@@ -48,6 +49,7 @@ class TRX_OptionsForm : public TTiledDialog {
   void ShowSettings();
 
   SettingsType EditedSettings;
+  std::vector<TMidiPortInfo> MidiPorts;
 
   QTabWidget* RX_Options_PageControl;
   QComboBox* ExportSamplingRateCombo;

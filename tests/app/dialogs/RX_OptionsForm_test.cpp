@@ -326,10 +326,11 @@ const std::vector<TMidiPortInfo> MidiPorts{
     {"a2j:Drum Module [20] (playback): MIDI 1", "JACK", TMidiPortInfo::TDirection::Output},
 };
 
-// Each MIDI list offers "None" and the ports of its direction; a stored port that is not there
-// now stays chosen, marked, and OK keeps it.
+// Each MIDI list offers "None" and the ports of its direction; a stored part of a name shows as
+// the port it names; a stored port that is not there now stays chosen, marked, and OK keeps it.
 TEST_F(OptionsFormTest, MidiListsOfferThePortsOfTheirDirection) {
   Settings = SettingsType{};
+  Settings.MidiOutputPort = "fluid";
   Settings.MidiInputPort = "Keyboard:out";
   TRX_OptionsForm form(nullptr, Devices, MidiPorts);
   form.show();
@@ -341,14 +342,13 @@ TEST_F(OptionsFormTest, MidiListsOfferThePortsOfTheirDirection) {
                                "a2j:Drum Module [20] (playback): MIDI 1 (JACK) = a2j:Drum Module "
                                "[20] (playback): MIDI 1",
                            }));
-  EXPECT_EQ(output->currentIndex(), 0);
+  EXPECT_EQ(output->currentIndex(), 1);
   EXPECT_EQ(Items(input),
             (std::vector<std::string>{"None = ", "Pads:out (JACK) = Pads:out",
                                       "Keyboard:out (not available) = Keyboard:out"}));
   EXPECT_EQ(input->currentIndex(), 2);
   EXPECT_EQ(Find<QSpinBox>(form, "MidiOutputChannelSpin")->value(), 10);
 
-  ChooseNext(output);
   ChooseNext(output);
   EXPECT_EQ(form.Edited().MidiOutputPort, "a2j:Drum Module [20] (playback): MIDI 1");
   QTest::mouseClick(Find<QPushButton>(form, "OkButton"), Qt::LeftButton);
