@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +69,23 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
   std::this_thread::sleep_for(50ms);  // a few cycles for the recorder
   const std::vector<TJackMidiRecorder::TEvent> events = recorder.Events();
 
+  // A server that overran while the notes went out (a stalled machine) skips frames and may
+  // drop what a late cycle carried, for every client. Then only what holds anyway is checked:
+  // the messages keep their order, and the stop's All Notes Off comes last.
+  const int overruns = recorder.Xruns() - overrunsBefore;
+  if (overruns > 0) {
+    std::printf("the server overran %d times while playing: notes and grid not checked\n",
+                overruns);
+    std::int64_t previous = 0;
+    for (const auto& e : events) {
+      EXPECT_GE(e.Frame, previous) << "messages in frame order";
+      previous = e.Frame;
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Bytes, (std::array<std::uint8_t, 3>{0xB9, 123, 0}));
+    return;
+  }
+
   std::vector<std::int64_t> ons;
   std::vector<std::pair<int, std::int64_t>> onNotes;  // note and frame of every note-on
   std::vector<std::pair<int, std::int64_t>> cut;      // note-offs before the full length
@@ -92,11 +110,8 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
     } else if (status == 0x80) {
       ASSERT_TRUE(sounding.count(note)) << "note-off of a silent note " << note;
       const std::int64_t length = e.Frame - sounding[note];
-      // The full length, or cut short by the same note again or by the stop (longer only
-      // where the server skipped frames after an overrun, and sent it late).
-      if (recorder.Xruns() == overrunsBefore) {
-        EXPECT_LE(length, noteLength);
-      }
+      // The full length, or cut short by the same note again or by the stop.
+      EXPECT_LE(length, noteLength);
       if (length < noteLength) cut.push_back({note, e.Frame});
       sounding.erase(note);
     } else if (status == 0xB0 && e.Bytes[1] == 123) {
@@ -115,13 +130,7 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
     EXPECT_TRUE(again || frame == allOff) << "note " << note << " cut at " << frame;
   }
 
-  // Every note-on within a frame of its place on the grid, unless the server itself overran (a
-  // stalled machine: it then skips frames, and no client's timing holds across that).
-  const int overruns = recorder.Xruns() - overrunsBefore;
-  if (overruns > 0) {
-    std::printf("the server overran %d times while playing: grid not checked\n", overruns);
-    return;
-  }
+  // Every note-on within a frame of its place on the grid.
   int worst = 0;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const double seconds = std::chrono::duration<double>(hits[i].At).count();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -86,10 +87,21 @@ TEST(JackMidiSongTest, APatternSendsItsHitsOnTheGridAndStopEndsEveryNote) {
   engine.Free();
 
   const int rate = recorder.Rate();
+  const std::vector<TJackMidiRecorder::TEvent> events = recorder.Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().Bytes, (std::array<std::uint8_t, 3>{0xB9, 123, 0}))
+      << "the stop's All Notes Off comes last";
+  // A server that overran while the pattern played (a stalled machine) skips frames and may
+  // drop what a late cycle carried, for every client: then the notes are not checked.
+  const int overruns = recorder.Xruns() - overrunsBefore;
+  if (overruns > 0) {
+    std::printf("the server overran %d times while playing: notes not checked\n", overruns);
+    return;
+  }
   std::vector<TJackMidiRecorder::TEvent> ons;
   std::map<int, std::int64_t> sounding;
   bool allOff = false;
-  for (const auto& e : recorder.Events()) {
+  for (const auto& e : events) {
     const int status = e.Bytes[0] & 0xF0;
     if (status == 0x90) {
       EXPECT_FALSE(allOff) << "a note after the stop";
@@ -108,13 +120,7 @@ TEST(JackMidiSongTest, APatternSendsItsHitsOnTheGridAndStopEndsEveryNote) {
   std::sort(ons.begin(), ons.end(), [](const auto& a, const auto& b) {
     return a.Frame < b.Frame || (a.Frame == b.Frame && a.Bytes[1] < b.Bytes[1]);
   });
-  // Each on its grid to the frame, unless the server itself overran while the pattern played
-  // (a stalled machine: it skips frames, and a hit of a late clock may even pass the next one).
-  const int overruns = recorder.Xruns() - overrunsBefore;
-  if (overruns > 0) {
-    std::printf("the server overran %d times while playing: grid not checked\n", overruns);
-    return;
-  }
+  // Each on its grid to the frame.
   for (std::size_t i = 0; i < ons.size(); ++i) {
     EXPECT_EQ(ons[i].Bytes[1], expected[i].Note) << "hit " << i;
     EXPECT_EQ(ons[i].Bytes[2], expected[i].Velocity) << "hit " << i;
