@@ -2,7 +2,6 @@
 // name nobody runs): nothing is listed, and playing goes on with one warning line. With a
 // server, tests/midi/run-jack.sh plays to a real port.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -17,9 +16,9 @@ class MidiCommandLine : public ::testing::Test {
   void SetUp() override { Folder = TestFolder("ruxbeat-cli-midi"); }
   void TearDown() override { fs::remove_all(Folder); }
   TRun Run(const std::vector<std::string>& args) const {
-    return RunCli(args, Folder,
-                  {{"JACK_DEFAULT_SERVER", "ruxbeat-absent-" + std::to_string(::getpid())},
-                   {"RUXBEAT_AUDIO_DEVICE", "null"}});
+    return RunCli(
+        args, Folder,
+        {{"JACK_DEFAULT_SERVER", "ruxbeat-no-such-server"}, {"RUXBEAT_AUDIO_DEVICE", "null"}});
   }
   fs::path Folder;
 };

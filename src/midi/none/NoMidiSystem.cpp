@@ -1,4 +1,4 @@
-// A build without a MIDI system: no ports, and no output opens.
+// A build without a MIDI system: no ports, so no port of any name opens.
 #include "midi/MidiSystem.h"
 
 std::vector<TMidiPortInfo> ListMidiPorts() {
@@ -7,12 +7,12 @@ std::vector<TMidiPortInfo> ListMidiPorts() {
 
 std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, int,
                                                 std::string& whyNot) {
-  whyNot = "no MIDI output port \"" + destination + "\" (built without MIDI)";
+  whyNot = "no MIDI output port \"" + destination + "\"";
   return nullptr;
 }
 
 std::unique_ptr<TMidiInputPort> OpenMidiInput(const std::string& source, TMidiInputPort::THandler,
                                               std::string& whyNot) {
-  whyNot = "no MIDI input port \"" + source + "\" (built without MIDI)";
+  whyNot = "no MIDI input port \"" + source + "\"";
   return nullptr;
 }

@@ -24,12 +24,14 @@ TEST(JackMidiInputTest, NoteOnsReachTheHandlerAndNothingElseDoes) {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<TMidiNoteIn> notes;
+  std::vector<TClockTime> handled;
   std::string whyNot;
   const auto input = OpenMidiInput(
       pads.PortName(),
       [&](const TMidiNoteIn& note) {
         std::lock_guard lock(mutex);
         notes.push_back(note);
+        handled.push_back(TClock::now());
         changed.notify_all();
       },
       whyNot);
@@ -57,6 +59,8 @@ TEST(JackMidiInputTest, NoteOnsReachTheHandlerAndNothingElseDoes) {
   EXPECT_EQ(notes[1].Channel, 1);
   EXPECT_GE(notes[0].Arrived, sent);
   EXPECT_EQ(input->Lost(), 0);
+  std::printf("a note reached the handler %.3f ms after its JACK cycle took it\n",
+              std::chrono::duration<double, std::milli>(handled[0] - notes[0].Arrived).count());
 }
 
 TEST(JackMidiInputTest, ASourceThatIsNotThereIsRefusedWithAReason) {

@@ -3,7 +3,6 @@
 #include "audio/MidiStartup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,8 +12,7 @@
 namespace {
 
 TEST(MidiStartupTest, AStoredPortThatIsNotThereGivesAWarningAndNoMidi) {
-  const std::string server = "ruxbeat-absent-" + std::to_string(::getpid());
-  ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+  ::setenv("JACK_DEFAULT_SERVER", "ruxbeat-no-such-server", 1);
   EXPECT_EQ(ApplyMidiOutput("Drum Module", 10),
             "MIDI output off: no MIDI output port \"Drum Module\"");
   EXPECT_FALSE(TMidiOut::Instance().IsOpen());

@@ -2,7 +2,6 @@
 #include "midi/MidiSystem.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,10 +12,7 @@ namespace {
 
 class NoMidiSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string server = "ruxbeat-absent-" + std::to_string(::getpid());
-    ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-  }
+  void SetUp() override { ::setenv("JACK_DEFAULT_SERVER", "ruxbeat-no-such-server", 1); }
 };
 
 TEST_F(NoMidiSystemTest, ListsNothingOpensNothingAndSaysNothing) {
