@@ -23,13 +23,19 @@ class TJackMidiSender {
   bool Send(const std::vector<std::array<std::uint8_t, 3>>& messages);
   // Whether the last batch has been written.
   bool Sent() const { return !Pending.load(std::memory_order_acquire); }
+  // Cycles run, and cycles the server reported as overrun, since activation.
+  std::uint64_t Cycles() const { return CycleCount.load(std::memory_order_acquire); }
+  int Xruns() const { return XrunCount.load(std::memory_order_relaxed); }
 
  private:
   static int Process(jack_nframes_t frames, void* self);
+  static int Xrun(void* self);
 
   jack_client_t* JackClient = nullptr;
   jack_port_t* Port = nullptr;
   std::array<std::array<std::uint8_t, 3>, 64> Messages{};
   std::size_t Count = 0;
   std::atomic<bool> Pending{false};
+  std::atomic<std::uint64_t> CycleCount{0};
+  std::atomic<int> XrunCount{0};
 };
