@@ -55,15 +55,17 @@ TEST(JackMidiOutputTest, HitsLandOnTheirFramesAndEveryNoteEnds) {
   const std::vector<THit> hits = Groove();
   // Clients joining the graph may make the server overrun once; that is before any note.
   const int overrunsBefore = recorder.Xruns();
-  const TClockTime first = TClock::now() + 200ms;
-  // Queued ahead of its moment by the null output's latency (46 ms), as the playing song's
-  // clock does.
+  const TClockTime first = TClock::now() + 300ms;
+  // Queued ahead of its moment, as the playing song's clock does (by the output latency, 46 ms
+  // on the null output). Here by 100 ms: this thread is an ordinary one, and a busy machine may
+  // hold it back for tens of milliseconds, which would make a note late before it reached the
+  // port whose placing is under test.
   for (const THit& hit : hits) {
-    std::this_thread::sleep_until(first + hit.At - 46ms);
+    std::this_thread::sleep_until(first + hit.At - 100ms);
     out.Hit(hit.Note, hit.Velocity, first + hit.At);
   }
   const TClockTime stop = first + hits.back().At + 30ms;
-  std::this_thread::sleep_until(stop - 46ms);
+  std::this_thread::sleep_until(stop - 100ms);
   out.AllNotesOff(stop);
   out.Close();
   std::this_thread::sleep_for(50ms);  // a few cycles for the recorder
