@@ -274,6 +274,10 @@ void TRX_OptionsForm::BuildMidiPage(QWidget* page, const std::vector<TMidiPortIn
   SetHint(MidiInputPortCombo, "Pads or a keyboard whose notes play the matching instruments.");
   MidiRecordCheckBox = new QCheckBox(QStringLiteral("Record from MIDI input"), input);
   MidiRecordCheckBox->setObjectName(QStringLiteral("MidiRecordCheckBox"));
+  // The setting is kept, but nothing records into the grid yet: not offered as if it did.
+  MidiRecordCheckBox->setEnabled(false);
+  SetHint(MidiRecordCheckBox,
+          "Recording notes from the MIDI input into the grid is not available yet.");
   inputRows->addRow(QStringLiteral("Port"), MidiInputPortCombo);
   inputRows->addRow(QString(), MidiRecordCheckBox);
 

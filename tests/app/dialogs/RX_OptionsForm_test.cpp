@@ -134,8 +134,6 @@ TEST_F(OptionsFormTest, ControlsEditOnlyTheWorkingCopy) {
       {"MIDI channel",
        [](auto& f) { QTest::keyClick(Find<QSpinBox>(f, "MidiOutputChannelSpin"), Qt::Key_Up); },
        [](SettingsType& s) { s.MidiOutputChannel = 11; }},
-      {"record from MIDI", [](auto& f) { Find<QCheckBox>(f, "MidiRecordCheckBox")->click(); },
-       [](SettingsType& s) { s.MidiRecord = true; }},
   };
   for (const Case& c : cases) {
     Settings = SettingsType{};
@@ -348,6 +346,8 @@ TEST_F(OptionsFormTest, MidiListsOfferThePortsOfTheirDirection) {
                                       "Keyboard:out (not available) = Keyboard:out"}));
   EXPECT_EQ(input->currentIndex(), 2);
   EXPECT_EQ(Find<QSpinBox>(form, "MidiOutputChannelSpin")->value(), 10);
+  // Kept in the settings, but not offered until recording into the grid exists.
+  EXPECT_FALSE(Find<QCheckBox>(form, "MidiRecordCheckBox")->isEnabled());
 
   ChooseNext(output);
   EXPECT_EQ(form.Edited().MidiOutputPort, "a2j:Drum Module [20] (playback): MIDI 1");
