@@ -46,13 +46,14 @@ class TJackMidiRecorder {
   static int Process(jack_nframes_t frames, void* self);
   static int Xrun(void* self);
 
-  static constexpr std::size_t Capacity = 8192;
+  // Room for a ten-minute song's notes, made before the client starts.
+  static constexpr std::size_t Capacity = 1 << 17;
   jack_client_t* JackClient = nullptr;
   jack_port_t* Port = nullptr;
-  std::array<TEvent, Capacity> Recorded{};
+  std::vector<TEvent> Recorded = std::vector<TEvent>(Capacity);
   std::atomic<std::size_t> Count{0};
   std::atomic<std::uint64_t> CycleCount{0};
   std::atomic<int> XrunCount{0};
   static constexpr std::size_t CycleCapacity = 4096;
-  std::array<TCycle, CycleCapacity> Cycles_{};
+  std::vector<TCycle> Cycles_ = std::vector<TCycle>(CycleCapacity);
 };
