@@ -11,6 +11,8 @@ PACKAGES=(
   libsmf-dev
   qt6-base-dev qt6-base-dev-tools
   libsndfile1-dev libsoxr-dev portaudio19-dev
+  # live MIDI through JACK; the server (dummy driver) for its tests
+  libjack-jackd2-dev jackd2
   fonts-liberation fonts-wine
   # sanitizer and fuzzer runtimes for clang
   libclang-rt-dev

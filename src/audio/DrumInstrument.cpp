@@ -4,6 +4,7 @@
 #include "audio/MIDIInstrument.h"
 #include "audio/Random.h"
 #include "engine/AudioEngine.h"
+#include "midi/MidiOut.h"
 
 namespace {
 
@@ -111,6 +112,12 @@ int TDrumInstrument::PickSample(int velocity, int& slot, float& gain) const {
 }
 
 int TDrumInstrument::PlayHit(int velocity, std::optional<TClockTime> when) const {
+  // A module on the MIDI output plays along, landing with our sound; also for an instrument
+  // that has a note but no samples.
+  if (MIDINote != 0) {
+    TMidiOut& midi = TMidiOut::Instance();
+    if (midi.IsOpen()) midi.Hit(MIDINote, velocity, TAudioEngine::Instance().OutputTime(when));
+  }
   int slot = -1;
   float gain = -1.0f;
   if (PickSample(velocity, slot, gain) != 0) return -1;

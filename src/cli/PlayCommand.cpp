@@ -1,6 +1,7 @@
-// `ruxbeat-cli play SONG.rx [--pattern N] [--loop] [--resume]`: plays the song sequence, or one
-// pattern, in real time through the audio output until it ends or Ctrl+C, showing where it is.
-// With RUXBEAT_AUDIO_DEVICE=capture:OUT.wav it records what it played.
+// `ruxbeat-cli play SONG.rx [--pattern N] [--loop] [--resume] [--midi-out PORT] [--no-audio]`:
+// plays the song sequence, or one pattern, in real time through the audio output until it ends
+// or Ctrl+C, showing where it is. With RUXBEAT_AUDIO_DEVICE=capture:OUT.wav it records what it
+// played. With --midi-out a drum module on that MIDI port plays along (or alone, --no-audio).
 #include <unistd.h>
 
 #include <atomic>
@@ -25,8 +26,11 @@
 #include "cli/EndingSignals.h"
 #include "cli/TerminalText.h"
 #include "engine/AudioEngine.h"
+#include "midi/MidiOut.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +53,8 @@ struct TPlayArgs {
   std::optional<int> Pattern;
   bool Loop = false;
   bool Resume = false;
+  std::optional<std::string> MidiOut;
+  bool NoAudio = false;
 };
 
 // Null after a usage error, with `status` set.
@@ -57,6 +63,8 @@ std::optional<TPlayArgs> Parse(const TCliInvocation& args, int& status) {
   result.SongFile = args.Argument(0);
   result.Loop = args.IsSet("loop");
   result.Resume = args.IsSet("resume");
+  result.MidiOut = args.Value("midi-out");
+  result.NoAudio = args.IsSet("no-audio");
   if (const std::optional<std::string> text = args.Value("pattern")) {
     int value = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
@@ -100,6 +108,12 @@ class TPlaybackNews {
   std::vector<int> Entries;
   bool HasStopped = false;
 };
+
+// The MIDI channel the stored settings name (10, the General MIDI drum channel, by default).
+int MidiChannel() {
+  LoadSettings();
+  return Settings.MidiOutputChannel;
+}
 
 std::string Quoted(const std::string& text) {
   return "\"" + TerminalText(text) + "\"";
@@ -251,7 +265,9 @@ int Play(const TCliInvocation& invocation) {
   int status = 0;
   const std::optional<TPlayArgs> args = Parse(invocation, status);
   if (!args) return status;
-  std::string device = TAudioEngine::DeviceChoiceFromEnvironment();
+  // Without audio the song still runs on the output's clock: the null output keeps the time
+  // line that the MIDI notes follow.
+  std::string device = args->NoAudio ? "null" : TAudioEngine::DeviceChoiceFromEnvironment();
   const std::string capture = CapturePath(device);
   if (!capture.empty()) device = "capture:" + capture;
 
@@ -278,7 +294,17 @@ int Play(const TCliInvocation& invocation) {
       std::fprintf(stderr, "play: sample not loaded (%s): %s\n", load.MissingReasons[i].c_str(),
                    TerminalText(load.MissingSamples[i]).c_str());
     }
+    if (args->MidiOut) {
+      // A port that is not there costs the module, not the playing.
+      const std::string warning = TMidiOut::Instance().Open(*args->MidiOut, MidiChannel());
+      if (!warning.empty()) {
+        std::fprintf(stderr, "play: %s; \"ruxbeat-cli midi-ports\" lists the ports\n",
+                     TerminalText(warning).c_str());
+      }
+    }
     result = PlaySong(song, *args);
+    // Ends every note on the module once the last has gone out.
+    TMidiOut::Instance().Close();
   }  // the song frees its samples here, before the output closes
   // Closing the output completes a capture file.
   TAudioEngine& engine = TAudioEngine::Instance();
@@ -294,12 +320,16 @@ int Play(const TCliInvocation& invocation) {
 
 const TCliRegistration Registration({
     "play",
-    "play SONG.rx [--pattern N] [--loop] [--resume]",
+    "play SONG.rx [--pattern N] [--loop] [--resume] [--midi-out PORT] [--no-audio]",
     "Plays a song, or one of its patterns, through the audio output.",
     {
         {"pattern", "Plays pattern N (counted from 0) instead of the song sequence.", "N"},
         {"loop", "Starts again at the end, until Ctrl+C."},
         {"resume", "Starts from the song's current position rather than from its start."},
+        {"midi-out",
+         "Also sends every hit as a MIDI note to PORT, timed with the sound (see midi-ports).",
+         "PORT"},
+        {"no-audio", "Plays no sound, only the MIDI notes sent to the port."},
     },
     {{"SONG.rx", "The song file."}},
     Play,

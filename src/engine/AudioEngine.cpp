@@ -693,6 +693,23 @@ TFrame TAudioEngine::FrameForTime(TClockTime time) const {
   return Impl->FrameForTime(time);
 }
 
+TClockTime TAudioEngine::OutputTime(std::optional<TClockTime> when) const {
+  std::lock_guard lock(Impl->Mutex);
+  SetAudioError(TAudioError::Ok);
+  const TClockTime now = TClock::now();
+  if (!Impl->IsOpen()) return when.value_or(now);
+  auto seconds = [this](TFrame frames) {
+    return std::chrono::duration_cast<TClock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / Impl->Rate));
+  };
+  if (when) return *when + seconds(Impl->Latency);
+  // At once: the block mixed next, which a real device plays after its buffer (the latency
+  // without the lead that scheduled voices get); the null devices mix it now.
+  if (Impl->Kind == TDeviceKind::PortAudio)
+    return now + seconds(Impl->Latency - Impl->Clock->Lead());
+  return now;
+}
+
 TAudioEngine::TClockReport TAudioEngine::OutputClockReport() const {
   std::lock_guard lock(Impl->Mutex);
   SetAudioError(TAudioError::Ok);

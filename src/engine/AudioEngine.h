@@ -84,6 +84,11 @@ class TAudioEngine {
   // Starts a reserved voice at an absolute output frame (a frame already mixed: at once).
   bool ChannelPlayAtFrame(TChannelHandle channel, TFrame frame);
 
+  // The moment a voice played with `when` (see ChannelPlay) reaches the output: that time plus
+  // the output latency; without a time, as soon as the device plays the next block mixed. What
+  // a MIDI note sent with the voice is timed to. `when` (or now) itself when not open.
+  TClockTime OutputTime(std::optional<TClockTime> when) const;
+
   // Output frame mixed next by the device (0 when not open).
   TFrame CurrentFrame() const;
   // The output frame at which a voice scheduled for `time` starts (latency included).

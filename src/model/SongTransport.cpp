@@ -22,6 +22,8 @@
 #include <algorithm>
 
 #include "audio/PeriodicTimer.h"
+#include "engine/AudioEngine.h"
+#include "midi/MidiOut.h"
 #include "model/Song.h"
 
 void TSong::WaitForTransport(std::unique_lock<std::mutex>& lock) {
@@ -129,6 +131,9 @@ void TSong::Stop() {
   } else if (played >= 0 && played < PatternCount()) {
     Patterns[played]->StopClock();
   }
+  // No clock plays any more: a module on the MIDI output ends its notes where our sound of the
+  // last hits scheduled would begin, after them.
+  TMidiOut::Instance().AllNotesOff(TAudioEngine::Instance().OutputTime(TClock::now()));
   {
     std::lock_guard lock(TransportMutex);
     Playing = false;

@@ -31,5 +31,8 @@ SettingsType ClampedSettings(SettingsType s) {
       Row(ExportHumanizingTable, s.ExportHumanizingValue, defaults.ExportHumanizingValue);
   s.SaveNumBackups = Row(BackupsTable, s.SaveNumBackups, defaults.SaveNumBackups);
   s.AutosaveDelay = std::clamp(s.AutosaveDelay, MinAutosaveDelay, MaxAutosaveDelay);
+  // A channel that is none at all goes back to the drum channel, not to the nearest one.
+  if (s.MidiOutputChannel < MinMidiChannel || s.MidiOutputChannel > MaxMidiChannel)
+    s.MidiOutputChannel = DefaultMidiChannel;
   return s;
 }

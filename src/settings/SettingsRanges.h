@@ -12,5 +12,6 @@ inline constexpr int MaxWindowExtent = 32767;
 // - Width and Height below 1 take their defaults, above MaxWindowExtent become that extent;
 // - Left and Top are kept within +-MaxWindowCoordinate (a window off every screen is brought
 //   back by PlaceOnScreens when the window is placed);
-// - AutosaveDelay is kept within MinAutosaveDelay..MaxAutosaveDelay seconds.
+// - AutosaveDelay is kept within MinAutosaveDelay..MaxAutosaveDelay seconds;
+// - a MidiOutputChannel outside 1..16 becomes the drum channel, 10.
 SettingsType ClampedSettings(SettingsType s);

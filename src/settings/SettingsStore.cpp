@@ -111,6 +111,10 @@ void LoadSettings() {
   s.OutputDevice = ReadRegString("OutputDevice", defaults.OutputDevice);
   s.AutosaveEnabled = ReadRegBool("AutosaveEnabled", defaults.AutosaveEnabled);
   s.AutosaveDelay = ReadRegInteger("AutosaveDelay", defaults.AutosaveDelay);
+  s.MidiOutputPort = ReadRegString("MidiOutputPort", defaults.MidiOutputPort);
+  s.MidiOutputChannel = ReadRegInteger("MidiOutputChannel", defaults.MidiOutputChannel);
+  s.MidiInputPort = ReadRegString("MidiInputPort", defaults.MidiInputPort);
+  s.MidiRecord = ReadRegBool("MidiRecord", defaults.MidiRecord);
   Settings = ClampedSettings(s);
 }
 
@@ -133,4 +137,8 @@ void SaveSettings() {
   WriteRegString("OutputDevice", s.OutputDevice);
   WriteRegBool("AutosaveEnabled", s.AutosaveEnabled);
   WriteRegInteger("AutosaveDelay", s.AutosaveDelay);
+  WriteRegString("MidiOutputPort", s.MidiOutputPort);
+  WriteRegInteger("MidiOutputChannel", s.MidiOutputChannel);
+  WriteRegString("MidiInputPort", s.MidiInputPort);
+  WriteRegBool("MidiRecord", s.MidiRecord);
 }

@@ -13,6 +13,11 @@ inline constexpr int DefaultWindowHeight = 771;
 inline constexpr int MinAutosaveDelay = 1;
 inline constexpr int MaxAutosaveDelay = 60;
 
+// MIDI channels as musicians count them; 10 is General MIDI's drum channel.
+inline constexpr int MinMidiChannel = 1;
+inline constexpr int MaxMidiChannel = 16;
+inline constexpr int DefaultMidiChannel = 10;
+
 // Start of a window of `size` centred in an area [areaStart, areaStart + areaExtent).
 // Each half is truncated on its own (a window may sit one pixel off true centre).
 constexpr int CentredOrigin(int areaStart, int areaExtent, int size) {
@@ -44,6 +49,12 @@ struct SettingsType {
   // Recovery snapshots of unsaved work, taken AutosaveDelay seconds after an edit.
   bool AutosaveEnabled = true;
   int AutosaveDelay = 2;
+  // Live MIDI: the port hits are sent to and the channel they go on, the port whose notes play
+  // (and, with MidiRecord, are recorded into) the instruments. Empty ports: none.
+  std::string MidiOutputPort;
+  int MidiOutputChannel = DefaultMidiChannel;
+  std::string MidiInputPort;
+  bool MidiRecord = false;
 
   bool operator==(const SettingsType&) const = default;
 };

@@ -124,7 +124,9 @@ TEST_F(CommandLine, AWrongCommandLineExitsTwoWithTheReasonAndTheUsage) {
   };
   const std::string program = "Usage: ruxbeat-cli [options] COMMAND [ARGS...]";
   const std::string info = "Usage: ruxbeat-cli info SONG.rx [--json]";
-  const std::string play = "Usage: ruxbeat-cli play SONG.rx [--pattern N] [--loop] [--resume]";
+  const std::string play =
+      "Usage: ruxbeat-cli play SONG.rx [--pattern N] [--loop] [--resume] [--midi-out PORT] "
+      "[--no-audio]";
   const std::vector<TCase> cases = {
       {{}, "ruxbeat-cli: No command given.", program},
       {{"bogus"}, "ruxbeat-cli: Unknown command 'bogus'.", program},

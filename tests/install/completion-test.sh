@@ -35,7 +35,7 @@ cases=(
   "ruxbeat-cli re|render"
   "ruxbeat-cli --|--help --version"
   "ruxbeat-cli help |${all_commands/help /}"
-  "ruxbeat-cli help mi|midi"
+  "ruxbeat-cli help mi|midi midi-ports"
   "ruxbeat-cli help midi |"
   "ruxbeat-cli info |b.rx kit"
   "ruxbeat-cli render b.rx --r|--rate --repeats"
@@ -45,6 +45,7 @@ cases=(
   "ruxbeat-cli midi b.rx --output |c.mid kit"
   "ruxbeat-cli groove --kit |kit"
   "ruxbeat-cli play b.rx --pattern |"
+  "ruxbeat-cli play b.rx --m|--midi-out"
   "ruxbeat-cli info b.rx --|--help --json"
 )
 for c in "${cases[@]}"; do

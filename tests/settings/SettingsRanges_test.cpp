@@ -30,6 +30,7 @@ TEST_F(SettingsRangesTest, StoredValuesAreBroughtIntoRangeWhenRead) {
   const auto left = [](const SettingsType& s) { return s.Left; };
   const auto top = [](const SettingsType& s) { return s.Top; };
   const auto autosaveDelay = [](const SettingsType& s) { return s.AutosaveDelay; };
+  const auto midiChannel = [](const SettingsType& s) { return s.MidiOutputChannel; };
   const ClampCase cases[] = {
       {"ExportSamplingRate", 3, rate, 3},  // last row kept
       {"ExportSamplingRate", 4, rate, 0},  // one past the last row: the default row
@@ -55,6 +56,10 @@ TEST_F(SettingsRangesTest, StoredValuesAreBroughtIntoRangeWhenRead) {
       {"AutosaveDelay", 0, autosaveDelay, MinAutosaveDelay},
       {"AutosaveDelay", 61, autosaveDelay, MaxAutosaveDelay},
       {"AutosaveDelay", 30, autosaveDelay, 30},
+      {"MidiOutputChannel", 1, midiChannel, 1},
+      {"MidiOutputChannel", 16, midiChannel, 16},
+      {"MidiOutputChannel", 0, midiChannel, 10},
+      {"MidiOutputChannel", 17, midiChannel, 10},
   };
   for (const ClampCase& c : cases) {
     WriteRegInteger(c.name, c.stored);
@@ -80,7 +85,11 @@ TEST(SettingsRangesPureTest, ValuesInRangeAreKept) {
                           .SaveNumBackups = 0,
                           .OutputDevice = "pulse",
                           .AutosaveEnabled = false,
-                          .AutosaveDelay = MaxAutosaveDelay};
+                          .AutosaveDelay = MaxAutosaveDelay,
+                          .MidiOutputPort = "module",
+                          .MidiOutputChannel = 1,
+                          .MidiInputPort = "pads",
+                          .MidiRecord = true};
   EXPECT_EQ(ClampedSettings(edge), edge);
   EXPECT_EQ(ClampedSettings(SettingsType{}), SettingsType{});
 }

@@ -31,6 +31,10 @@ TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndCreatesTheStore) {
   EXPECT_EQ(Settings.OutputDevice, "");  // the system's default output
   EXPECT_TRUE(Settings.AutosaveEnabled);
   EXPECT_EQ(Settings.AutosaveDelay, 2);
+  EXPECT_EQ(Settings.MidiOutputPort, "");  // no MIDI
+  EXPECT_EQ(Settings.MidiOutputChannel, 10);
+  EXPECT_EQ(Settings.MidiInputPort, "");
+  EXPECT_FALSE(Settings.MidiRecord);
   EXPECT_EQ(Settings, SettingsType{});
 
   EXPECT_TRUE(QFileInfo::exists(StoreFile()));
@@ -68,7 +72,11 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
                            .SaveNumBackups = 0,
                            .OutputDevice = "HDA Intel PCH: ALC892 Analog (hw:0,0)",
                            .AutosaveEnabled = false,
-                           .AutosaveDelay = 17};
+                           .AutosaveDelay = 17,
+                           .MidiOutputPort = "a2j:Drum Module [20] (playback): MIDI 1",
+                           .MidiOutputChannel = 16,
+                           .MidiInputPort = "Pads:out",
+                           .MidiRecord = true};
   Settings = saved;
   SaveSettings();
   Settings = SettingsType{};
@@ -85,11 +93,27 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
 TEST_F(SettingsStoreTest, SaveWritesEveryValue) {
   SaveSettings();
   const std::string text = ReadStore();
-  for (const char* name :
-       {"Left", "Top", "Width", "Height", "Maximized", "ExportSamplingRate", "ExportNumChannels",
-        "ExportBitDepth", "ExportSplitByInstrument", "ExportHumanizingValue", "ExportNormalize",
-        "UpdatePatternPlayPosCursor", "UseFancyGraphics", "SaveNumBackups", "OutputDevice",
-        "AutosaveEnabled", "AutosaveDelay"}) {
+  for (const char* name : {"Left",
+                           "Top",
+                           "Width",
+                           "Height",
+                           "Maximized",
+                           "ExportSamplingRate",
+                           "ExportNumChannels",
+                           "ExportBitDepth",
+                           "ExportSplitByInstrument",
+                           "ExportHumanizingValue",
+                           "ExportNormalize",
+                           "UpdatePatternPlayPosCursor",
+                           "UseFancyGraphics",
+                           "SaveNumBackups",
+                           "OutputDevice",
+                           "AutosaveEnabled",
+                           "AutosaveDelay",
+                           "MidiOutputPort",
+                           "MidiOutputChannel",
+                           "MidiInputPort",
+                           "MidiRecord"}) {
     EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
   }
 }

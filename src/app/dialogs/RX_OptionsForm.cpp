@@ -12,7 +12,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
+#include "midi/MidiPortMatch.h"
 #include "settings/ChoiceTables.h"
 #include "settings/OptionsHints.h"
 #include "settings/Settings.h"
@@ -55,8 +57,9 @@ void SelectRow(QComboBox* list, int index) {
 
 }  // namespace
 
-TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevice>& devices)
-    : TTiledDialog(parent), EditedSettings(Settings) {
+TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevice>& devices,
+                                 const std::vector<TMidiPortInfo>& midiPorts)
+    : TTiledDialog(parent), EditedSettings(Settings), MidiPorts(midiPorts) {
   setWindowTitle(QStringLiteral("Ruxbeat Options"));
   setFixedSize(313, 383);
 
@@ -64,10 +67,13 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   RX_Options_PageControl->setGeometry(8, 8, 297, 334);
   auto* exportPage = new QWidget;
   auto* generalPage = new QWidget;
+  auto* midiPage = new QWidget;
   RX_Options_PageControl->addTab(exportPage, QStringLiteral("Export to WAV settings"));
   RX_Options_PageControl->addTab(generalPage, QStringLiteral("General settings"));
+  RX_Options_PageControl->addTab(midiPage, QStringLiteral("MIDI"));
   BuildExportPage(exportPage);
   BuildGeneralPage(generalPage, devices);
+  BuildMidiPage(midiPage, midiPorts);
 
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -109,6 +115,16 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   });
   connect(AutosaveDelaySpin, &QSpinBox::valueChanged, this,
           [this](int seconds) { EditedSettings.AutosaveDelay = seconds; });
+  connect(MidiOutputPortCombo, &QComboBox::activated, this, [this](int row) {
+    EditedSettings.MidiOutputPort = MidiOutputPortCombo->itemData(row).toString().toStdString();
+  });
+  connect(MidiOutputChannelSpin, &QSpinBox::valueChanged, this,
+          [this](int channel) { EditedSettings.MidiOutputChannel = channel; });
+  connect(MidiInputPortCombo, &QComboBox::activated, this, [this](int row) {
+    EditedSettings.MidiInputPort = MidiInputPortCombo->itemData(row).toString().toStdString();
+  });
+  connect(MidiRecordCheckBox, &QCheckBox::toggled, this,
+          [this](bool on) { EditedSettings.MidiRecord = on; });
 
   CentreOnMainWindowWhenShown();
 }
@@ -225,6 +241,57 @@ void TRX_OptionsForm::BuildGeneralPage(QWidget* page, const std::vector<TOutputD
   column->addStretch(1);
 }
 
+void TRX_OptionsForm::BuildMidiPage(QWidget* page, const std::vector<TMidiPortInfo>& ports) {
+  auto portList = [&](QWidget* parent, const char* name, TMidiPortInfo::TDirection direction) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->addItem(QStringLiteral("None"), QString());
+    for (const TMidiPortInfo& port : ports) {
+      if (port.Direction != direction) continue;
+      const QString portName = QString::fromStdString(port.Name);
+      list->addItem(QStringLiteral("%1 (%2)").arg(portName, QString::fromStdString(port.System)),
+                    portName);
+    }
+    return list;
+  };
+
+  auto* output = new QGroupBox(QStringLiteral("MIDI output"), page);
+  auto* outputRows = new QFormLayout(output);
+  MidiOutputPortCombo = portList(output, "MidiOutputPortCombo", TMidiPortInfo::TDirection::Output);
+  SetHint(MidiOutputPortCombo,
+          "A drum module or synthesizer that plays along: every hit of an instrument with a "
+          "MIDI note is sent to it, timed to land with the program's own sound.");
+  MidiOutputChannelSpin = new QSpinBox(output);
+  MidiOutputChannelSpin->setObjectName(QStringLiteral("MidiOutputChannelSpin"));
+  MidiOutputChannelSpin->setRange(MinMidiChannel, MaxMidiChannel);
+  SetHint(MidiOutputChannelSpin, "10 is the General MIDI drum channel.");
+  outputRows->addRow(QStringLiteral("Port"), MidiOutputPortCombo);
+  outputRows->addRow(QStringLiteral("Channel"), MidiOutputChannelSpin);
+
+  auto* input = new QGroupBox(QStringLiteral("MIDI input"), page);
+  auto* inputRows = new QFormLayout(input);
+  MidiInputPortCombo = portList(input, "MidiInputPortCombo", TMidiPortInfo::TDirection::Input);
+  SetHint(MidiInputPortCombo, "Pads or a keyboard whose notes play the matching instruments.");
+  MidiRecordCheckBox = new QCheckBox(QStringLiteral("Record from MIDI input"), input);
+  MidiRecordCheckBox->setObjectName(QStringLiteral("MidiRecordCheckBox"));
+  // The setting is kept, but nothing records into the grid yet: not offered as if it did.
+  MidiRecordCheckBox->setEnabled(false);
+  SetHint(MidiRecordCheckBox,
+          "Recording notes from the MIDI input into the grid is not available yet.");
+  inputRows->addRow(QStringLiteral("Port"), MidiInputPortCombo);
+  inputRows->addRow(QString(), MidiRecordCheckBox);
+
+  auto* note = new QLabel(QStringLiteral("Ports are those of a running JACK server."), page);
+  note->setObjectName(QStringLiteral("MidiPortsNote"));
+  note->setWordWrap(true);
+
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(output);
+  column->addWidget(input);
+  column->addWidget(note);
+  column->addStretch(1);
+}
+
 void TRX_OptionsForm::ShowSettings() {
   SelectRow(ExportSamplingRateCombo, Settings.ExportSamplingRate);
   SelectRow(ExportChannelNumCombo, Settings.ExportNumChannels);
@@ -238,6 +305,22 @@ void TRX_OptionsForm::ShowSettings() {
     deviceRow = OutputDeviceCombo->count() - 1;
   }
   OutputDeviceCombo->setCurrentIndex(deviceRow);
+  for (auto [list, port, direction] : {std::tuple{MidiOutputPortCombo, &Settings.MidiOutputPort,
+                                                  TMidiPortInfo::TDirection::Output},
+                                       std::tuple{MidiInputPortCombo, &Settings.MidiInputPort,
+                                                  TMidiPortInfo::TDirection::Input}}) {
+    const QString name = QString::fromStdString(*port);
+    std::string whyNot;
+    const std::string match = MatchMidiPort(MidiPorts, *port, direction, whyNot);
+    int row = list->findData(match.empty() ? name : QString::fromStdString(match));
+    if (row < 0) {
+      list->addItem(name + QStringLiteral(" (not available)"), name);
+      row = list->count() - 1;
+    }
+    list->setCurrentIndex(row);
+  }
+  MidiOutputChannelSpin->setValue(Settings.MidiOutputChannel);
+  MidiRecordCheckBox->setChecked(Settings.MidiRecord);
   (Settings.ExportSplitByInstrument ? ExportPerInstrumentRadio : ExportWholeSongRadio)
       ->setChecked(true);
   ExportNormalizeCheckBox->setChecked(Settings.ExportNormalize);

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/TiledDialog.h"
 #include "engine/OutputDevices.h"
+#include "midi/MidiSystem.h"
 #include "settings/SettingsType.h"
 
 class QCheckBox;
@@ -23,12 +24,18 @@ class QTabWidget;
 // It also offers the audio output: "System default" or one of `devices`, stored by name (by
 // index where two devices share a name) and opened at the next start. A stored device that is
 // not in the list stays listed, marked, so that OK does not drop it while it is unplugged.
+//
+// Its "MIDI" page offers the MIDI output port (or "None") with its channel, and the MIDI input
+// port with "Record from MIDI input", from `midiPorts`. A stored port shows as the port it names
+// (by its full name or a unique part of it); one that is not there now stays listed, marked,
+// like an unplugged audio device.
 class TRX_OptionsForm : public TTiledDialog {
   Q_OBJECT
 
  public:
   explicit TRX_OptionsForm(QWidget* parent = nullptr,
-                           const std::vector<TOutputDevice>& devices = ListOutputDevices());
+                           const std::vector<TOutputDevice>& devices = ListOutputDevices(),
+                           const std::vector<TMidiPortInfo>& midiPorts = ListMidiPorts());
 
   const SettingsType& Edited() const { return EditedSettings; }
 
@@ -38,9 +45,11 @@ class TRX_OptionsForm : public TTiledDialog {
  private:
   void BuildExportPage(QWidget* page);
   void BuildGeneralPage(QWidget* page, const std::vector<TOutputDevice>& devices);
+  void BuildMidiPage(QWidget* page, const std::vector<TMidiPortInfo>& ports);
   void ShowSettings();
 
   SettingsType EditedSettings;
+  std::vector<TMidiPortInfo> MidiPorts;
 
   QTabWidget* RX_Options_PageControl;
   QComboBox* ExportSamplingRateCombo;
@@ -57,6 +66,10 @@ class TRX_OptionsForm : public TTiledDialog {
   QCheckBox* AutosaveCheckBox;
   QSpinBox* AutosaveDelaySpin;
   QComboBox* OutputDeviceCombo;
+  QComboBox* MidiOutputPortCombo;
+  QSpinBox* MidiOutputChannelSpin;
+  QComboBox* MidiInputPortCombo;
+  QCheckBox* MidiRecordCheckBox;
   QPushButton* OkButton;
   QPushButton* CancelButton;
 };

@@ -49,10 +49,12 @@
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
 #include "app/window/WindowLook.h"
+#include "audio/MidiStartup.h"
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
 #include "graphics/ActionIcons.h"
 #include "graphics/Bitmaps.h"
+#include "midi/MidiSystem.h"
 #include "model/DemoSong.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
@@ -135,6 +137,8 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
 }
 
 TRX_MainForm::~TRX_MainForm() {
+  // No note from the MIDI input is posted any more.
+  MidiInput.reset();
   // Playback ends and the song goes before the output closes; the forwarders are silenced
   // first so that nothing of the last moments is posted to a window being torn down.
   Steps->Mute();
@@ -549,7 +553,37 @@ void TRX_MainForm::PatternStepped() {
   emit PlayCursorMoved(PlayCursor);
 }
 
+void TRX_MainForm::ApplyMidiInput() {
+  if (Settings.MidiInputPort == MidiInputSource && (MidiInput || MidiInputSource.empty())) return;
+  MidiInput.reset();
+  MidiInputSource = Settings.MidiInputPort;
+  if (MidiInputSource.empty()) return;
+  std::string whyNot;
+  // Notes come on the port's own thread and are played on this one.
+  MidiInput = OpenMidiInput(
+      MidiInputSource,
+      [this](const TMidiNoteIn& in) {
+        QMetaObject::invokeMethod(
+            this, [this, note = in.Note, velocity = in.Velocity] { PlayMidiNote(note, velocity); },
+            Qt::QueuedConnection);
+      },
+      whyNot);
+  if (!MidiInput)
+    statusBar()->showMessage(QString::fromStdString("MIDI input off: " + whyNot), 15000);
+}
+
+void TRX_MainForm::PlayMidiNote(int note, int velocity) {
+  const TMidiNoteRouter::TRoute route = MidiRouter.Route(Song(), note);
+  if (route.Instrument) route.Instrument->PlayHit(velocity);
+  if (!route.Message.empty()) statusBar()->showMessage(QString::fromStdString(route.Message), 5000);
+}
+
 void TRX_MainForm::ApplyOptions() {
+  // A MIDI port that is not there costs the module, never the start: one line in the status bar.
+  const std::string midiWarning =
+      ApplyMidiOutput(Settings.MidiOutputPort, Settings.MidiOutputChannel);
+  if (!midiWarning.empty()) statusBar()->showMessage(QString::fromStdString(midiWarning), 15000);
+  ApplyMidiInput();
   RefreshPatternGrid();
   FormLogic->ApplyNumBackups(Settings);
   Autosave->Configure(Settings.AutosaveEnabled, Settings.AutosaveDelay * 1000);

@@ -14,6 +14,8 @@
 #include "app/grid/HitTemplate.h"
 #include "app/grid/VelocityRandomizer.h"
 #include "app/logic/MainFormView.h"
+#include "midi/MidiInputPort.h"
+#include "model/MidiNoteRouter.h"
 
 class QAction;
 class QLabel;
@@ -131,6 +133,11 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void TogglePanel(QWidget& panel, QAction& action);
   // Runs a document command; an error that escapes it is shown with its message.
   void RunGuarded(const std::function<void()>& command);
+  // Opens the MIDI input the settings name (once per setting); a port that is not there leaves
+  // one line in the status bar.
+  void ApplyMidiInput();
+  // A note-on from the MIDI input, on this thread: the matching instrument sounds at once.
+  void PlayMidiNote(int note, int velocity);
 
   std::unique_ptr<TFileChooser> Files;
   std::unique_ptr<TExportRunner> Exporter;
@@ -161,4 +168,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   bool LayoutReady = false;
   int PlayCursor = 0;
   std::unique_ptr<TSequenceListController> SequenceControl;
+  std::unique_ptr<TMidiInputPort> MidiInput;
+  std::string MidiInputSource;  // the setting MidiInput was opened for
+  TMidiNoteRouter MidiRouter;
 };

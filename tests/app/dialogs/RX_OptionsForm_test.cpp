@@ -33,7 +33,11 @@ const SettingsType Changed{.Left = -1200,
                            .SaveNumBackups = 1,
                            .OutputDevice = "pulse",
                            .AutosaveEnabled = false,
-                           .AutosaveDelay = 7};
+                           .AutosaveDelay = 7,
+                           .MidiOutputPort = "a2j:Drum Module [20] (playback): MIDI 1",
+                           .MidiOutputChannel = 3,
+                           .MidiInputPort = "Pads:out",
+                           .MidiRecord = true};
 
 class OptionsFormTest : public SettingsFixture {
  protected:
@@ -127,6 +131,9 @@ TEST_F(OptionsFormTest, ControlsEditOnlyTheWorkingCopy) {
       {"autosave delay",
        [](auto& f) { QTest::keyClick(Find<QSpinBox>(f, "AutosaveDelaySpin"), Qt::Key_Up); },
        [](SettingsType& s) { s.AutosaveDelay = 3; }},
+      {"MIDI channel",
+       [](auto& f) { QTest::keyClick(Find<QSpinBox>(f, "MidiOutputChannelSpin"), Qt::Key_Up); },
+       [](SettingsType& s) { s.MidiOutputChannel = 11; }},
   };
   for (const Case& c : cases) {
     Settings = SettingsType{};
@@ -309,6 +316,46 @@ TEST_F(OptionsFormTest, AStoredDeviceThatIsGoneStaysChosen) {
   EXPECT_EQ(list->currentText(), "USB Audio CODEC (not available)");
   form.accept();
   EXPECT_EQ(Settings.OutputDevice, "USB Audio CODEC");
+}
+
+const std::vector<TMidiPortInfo> MidiPorts{
+    {"fluidsynth:midi_00", "JACK", TMidiPortInfo::TDirection::Output},
+    {"Pads:out", "JACK", TMidiPortInfo::TDirection::Input},
+    {"a2j:Drum Module [20] (playback): MIDI 1", "JACK", TMidiPortInfo::TDirection::Output},
+};
+
+// Each MIDI list offers "None" and the ports of its direction; a stored part of a name shows as
+// the port it names; a stored port that is not there now stays chosen, marked, and OK keeps it.
+TEST_F(OptionsFormTest, MidiListsOfferThePortsOfTheirDirection) {
+  Settings = SettingsType{};
+  Settings.MidiOutputPort = "fluid";
+  Settings.MidiInputPort = "Keyboard:out";
+  TRX_OptionsForm form(nullptr, Devices, MidiPorts);
+  form.show();
+  QComboBox* output = Find<QComboBox>(form, "MidiOutputPortCombo");
+  QComboBox* input = Find<QComboBox>(form, "MidiInputPortCombo");
+  EXPECT_EQ(Items(output), (std::vector<std::string>{
+                               "None = ",
+                               "fluidsynth:midi_00 (JACK) = fluidsynth:midi_00",
+                               "a2j:Drum Module [20] (playback): MIDI 1 (JACK) = a2j:Drum Module "
+                               "[20] (playback): MIDI 1",
+                           }));
+  EXPECT_EQ(output->currentIndex(), 1);
+  EXPECT_EQ(Items(input),
+            (std::vector<std::string>{"None = ", "Pads:out (JACK) = Pads:out",
+                                      "Keyboard:out (not available) = Keyboard:out"}));
+  EXPECT_EQ(input->currentIndex(), 2);
+  EXPECT_EQ(Find<QSpinBox>(form, "MidiOutputChannelSpin")->value(), 10);
+  // Kept in the settings, but not offered until recording into the grid exists.
+  EXPECT_FALSE(Find<QCheckBox>(form, "MidiRecordCheckBox")->isEnabled());
+
+  ChooseNext(output);
+  EXPECT_EQ(form.Edited().MidiOutputPort, "a2j:Drum Module [20] (playback): MIDI 1");
+  QTest::mouseClick(Find<QPushButton>(form, "OkButton"), Qt::LeftButton);
+  Settings = SettingsType{};
+  LoadSettings();
+  EXPECT_EQ(Settings.MidiOutputPort, "a2j:Drum Module [20] (playback): MIDI 1");
+  EXPECT_EQ(Settings.MidiInputPort, "Keyboard:out");
 }
 
 }  // namespace

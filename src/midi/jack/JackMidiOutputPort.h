@@ -1,0 +1,68 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/DeviceClock.h"
+#include "midi/MidiNoteScheduler.h"
+#include "midi/MidiOutputPort.h"
+#include "midi/SpscQueue.h"
+
+// Our JACK MIDI output port ("ruxbeat:midi_out"), connected to one destination.
+//
+// Timing: JACK runs our callback once per cycle for the cycle's frames. A device clock (the
+// audio output's, without its lead) maps moments of the steady clock onto JACK's frames along
+// a straight line at the nominal rate, so notes keep their exact distances; each message is
+// written at its own frame within the cycle, early by the port's playback latency so that it
+// reaches the far end when its moment comes.
+//
+// Threads: callers queue commands (one at a time); the JACK callback drains the queue, never
+// locks, allocates or waits.
+class TJackMidiOutputPort final : public TMidiOutputPort {
+ public:
+  // Null with `whyNot` set when there is no server or the destination cannot be connected.
+  static std::unique_ptr<TJackMidiOutputPort> Open(const std::string& destination, int channel,
+                                                   std::string& whyNot);
+  ~TJackMidiOutputPort() override;
+
+  bool NoteOn(TClockTime at, int note, int velocity) override;
+  bool AllNotesOff(TClockTime at) override;
+  bool Flush(std::chrono::milliseconds timeout) override;
+  std::string Destination() const override { return DestinationName; }
+  int Lost() const override;
+
+ private:
+  struct TCommand {
+    std::int64_t AtNs = 0;
+    bool AllOff = false;
+    std::uint8_t Note = 0;
+    std::uint8_t Velocity = 0;
+  };
+
+  TJackMidiOutputPort(jack_client_t* client, int channel, std::string destination);
+  bool Push(const TCommand& command);
+  static int Process(jack_nframes_t frames, void* self);
+  static void LatencyChanged(jack_latency_callback_mode_t mode, void* self);
+  void ReadLatency();
+
+  jack_client_t* Client;
+  jack_port_t* Port = nullptr;
+  const std::string DestinationName;
+  const int Rate;
+  std::unique_ptr<TDeviceClock> Clock;
+  TMidiNoteScheduler Scheduler;
+  TSpscQueue<TCommand, 4096> Queue;
+  std::atomic<TFrame> PlaybackLatency{0};
+  std::atomic<std::uint64_t> Pushed{0};
+  std::atomic<std::uint64_t> Processed{0};
+  std::atomic<int> LostCount{0};
+  std::atomic<int> WaitingCount{0};  // events the scheduler holds for later cycles
+  // Callback only: JACK's 32-bit frame time made 64-bit, counted from the first cycle.
+  bool HaveBase = false;
+  std::uint32_t PreviousRaw = 0;
+  TFrame Frames = 0;
+};
