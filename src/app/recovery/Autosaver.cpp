@@ -1,6 +1,8 @@
 #include "app/recovery/Autosaver.h"
 
 #include <QDateTime>
+#include <QMetaObject>
+#include <QString>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -251,5 +253,9 @@ void TAutosaver::RunJob(const TJob& job) {
     }
   }
   std::lock_guard lock(QueueMutex);
-  if (job.Write) Error = error;
+  if (!job.Write || Error == error) return;
+  Error = error;
+  QMetaObject::invokeMethod(
+      this, [this, text = QString::fromStdString(error)] { emit WriteErrorChanged(text); },
+      Qt::QueuedConnection);
 }

@@ -68,6 +68,12 @@ class TAutosaver : public QObject, public TDocumentObserver {
   // A copy is being taken or waits to be written.
   bool Pending() const;
 
+ signals:
+  // A snapshot could not be written (with the reason), or could again after that (""), so the
+  // window can say when unsaved work is not being kept. Emitted on this object's thread.
+  void WriteErrorChanged(const QString& error);
+
+ public:
   // TDocumentObserver.
   void DocumentChanged() override;
   void DocumentSaved() override;

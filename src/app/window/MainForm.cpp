@@ -122,6 +122,13 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   Autosave =
       std::make_unique<TAutosaver>(*FormLogic, TRecoverySlot::Create(TRecoveryFolder::Default()));
   FormLogic->SetObserver(Autosave.get());
+  // Work that cannot be kept for recovery is said, and stays said until a snapshot is written.
+  connect(Autosave.get(), &TAutosaver::WriteErrorChanged, this, [this](const QString& error) {
+    if (error.isEmpty())
+      statusBar()->clearMessage();
+    else
+      statusBar()->showMessage("Autosave failed: " + error);
+  });
   SyncCommandStates();
   ConnectCommands();
   ConnectGrid();

@@ -4,11 +4,14 @@
 // kept otherwise (a failed save, a cancelled close).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -166,6 +169,37 @@ TEST_F(AutosaveLifecycleTest, AnEndFromOutsideKeepsTheLatestWork) {
 }
 
 // Another window starting, this one starting again: nothing removes a snapshot.
+TEST_F(AutosaveLifecycleTest, AFailedSnapshotIsToldAndSoIsTheNextOneWritten) {
+  QSignalSpy told(Saver.get(), &TAutosaver::WriteErrorChanged);
+  const auto nextNews = [&told](qsizetype count) {
+    if (told.count() < count) told.wait(5000);
+    return told.count() == count ? told.last().at(0).toString() : QString("(no news)");
+  };
+  // The recovery folder has become a file: nothing can be written in it.
+  const fs::path folder = fs::path(Saver->Slot()->Path()).parent_path();
+  fs::remove_all(folder);
+  std::ofstream(folder) << "not a folder";
+  ToggleHit(2);
+  Saver->SnapshotNow();
+  const QString reason = nextNews(1);
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_NE(reason, "(no news)");
+  EXPECT_EQ(Saver->SnapshotsWritten(), 0);
+  // A second failure is no news.
+  ToggleHit(3);
+  Saver->SnapshotNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told.count(), 1);
+
+  fs::remove(folder);
+  fs::create_directories(folder);
+  ToggleHit(4);
+  Saver->SnapshotNow();
+  EXPECT_EQ(nextNews(2), "");
+  EXPECT_TRUE(SnapshotExists());
+  EXPECT_EQ(Snapshot().Song, SongBytes());
+}
+
 TEST_F(AutosaveLifecycleTest, StartingWindowsRemoveNoSnapshot) {
   ToggleHit(4);
   Saver->SnapshotNow();
