@@ -20,7 +20,7 @@ cmake --preset windows >/dev/null
 # The programs, the demo song and the core, command-line and graphics test programs (the window's
 # widget tests run on Linux only: building them for Windows too would double this step's cost).
 mapfile -t tests < <(ninja -C build/windows -t targets all |
-  sed -n 's/^\(\(settings\|engine\|model\|audio\|export\|import\|graphics\|cli\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
+  sed -n 's/^\(\(settings\|engine\|midi\|model\|audio\|export\|import\|graphics\|cli\)_[A-Za-z_]*_test\)\.exe: .*/\1/p')
 cmake --build --preset windows -j "$jobs" --target ruxbeat-cli demo-song timer-accuracy "${tests[@]}"
 echo "windows: built in $((SECONDS - start)) s"
 

@@ -71,7 +71,9 @@ struct TFitCount {
 std::optional<TMetre> MetreFor(double quarters, int beatType, int beatsHint) {
   const double exact = quarters * beatType / 4.0;
   const double steps = std::round(exact);
-  if (std::abs(exact - steps) > 1e-6 || steps < 1 || steps > TDrumTrack::MaxSteps)
+  // A stretch of no finite length (a hostile file's timing) has no metre either.
+  if (!std::isfinite(exact) || std::abs(exact - steps) > 1e-6 || steps < 1 ||
+      steps > TDrumTrack::MaxSteps)
     return std::nullopt;
   const int count = static_cast<int>(steps);
   auto fits = [&](int beats) {
@@ -569,9 +571,16 @@ TGrooveImportReport TGrooveImporter::Import(const TMidiContent& content,
               metres.push_back(*metre);
         }
         if (metres.empty()) {
-          // A stretch no grid divides: the nearest whole number of sixteenths.
-          quarters = std::clamp(std::round(quarters * 4), 1.0, 256.0) / 4;
-          metres.push_back(*MetreFor(quarters, 16, 0));
+          // A stretch no grid divides: the nearest whole number of sixteenths that a pattern can
+          // hold (a prime number of them beyond sixteen cannot be beats of whole steps).
+          const int wanted = static_cast<int>(std::clamp(std::round(quarters * 4), 1.0, 256.0));
+          std::optional<TMetre> nearest;
+          for (int away = 0; !nearest; ++away)
+            for (const int count : {wanted - away, wanted + away})
+              if (!nearest && count >= 1 && count <= TDrumTrack::MaxSteps)
+                nearest = MetreFor(count / 4.0, 16, 0);
+          quarters = nearest->StepCount() / 4.0;
+          metres.push_back(*nearest);
           if (!group.Cut) ++report.MetreCuts;
         }
       }

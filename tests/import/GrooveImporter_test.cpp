@@ -243,4 +243,25 @@ TEST(GrooveImporter, WhatTheSongCannotHoldIsCountedNotLost) {
             lines.end());
 }
 
+TEST(GrooveImporter, AStretchOfAPrimeNumberOfSixteenthsBecomesTheNearestPatternLength) {
+  // A change of metre 17 sixteenths into a bar: no grid divides 17 steps into whole beats of at
+  // most sixteen steps, so the cut bar becomes the nearest length a pattern can hold.
+  const std::vector<import_test::TSmfEvent> metres{Metre(0, 4, 2), Metre(17 * Q / 4, 3, 2)};
+  const std::vector<TNote> notes{
+      {0, 36, 100}, {8 * Q / 4, 38, 90}, {16 * Q / 4, 42, 80}, {17 * Q / 4, 36, 100}};
+  for (const int channel : {-1, 9}) {
+    TSong song;
+    TGrooveImportOptions options;
+    options.Channel = channel;
+    const TGrooveImportReport report =
+        TGrooveImporter::Import(Content(metres, notes, 17 * Q / 4 + 3 * Q), options, song);
+    EXPECT_EQ(report.Notes, 4);
+    EXPECT_EQ(report.Placed + report.Overlapping + report.OtherChannels + report.WithoutInstrument +
+                  report.TooManyTracks + report.BeyondLimits,
+              report.Notes);
+    EXPECT_EQ(report.MetreCuts, 1);
+    EXPECT_GE(song.PatternCount(), 2);
+  }
+}
+
 }  // namespace
