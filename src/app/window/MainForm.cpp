@@ -119,8 +119,8 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   Steps = std::make_unique<TStepForwarders>(*this, [this] { PatternStepped(); });
   TMainFormView& view = *this;
   FormLogic = std::make_unique<TMainFormLogic>(view, *Files, *Exporter);
-  Autosave =
-      std::make_unique<TAutosaver>(*FormLogic, TRecoverySlot::Create(TRecoveryFolder::Default()));
+  const std::string recoveryFolder = TRecoveryFolder::Default();
+  Autosave = std::make_unique<TAutosaver>(*FormLogic, TRecoverySlot::Create(recoveryFolder));
   FormLogic->SetObserver(Autosave.get());
   // Work that cannot be kept for recovery is said, and stays said until a snapshot is written.
   connect(Autosave.get(), &TAutosaver::WriteErrorChanged, this, [this](const QString& error) {
@@ -139,6 +139,9 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
 
   RunGuarded([&] { FormLogic->StartUp(songFile); });
   ApplyOptions();
+  if (Autosave->Enabled() && !Autosave->Slot())
+    statusBar()->showMessage(
+        QString::fromStdString("Autosave failed: cannot use the folder " + recoveryFolder));
   LayoutReady = true;
   LayoutPanels();
 }
