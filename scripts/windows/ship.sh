@@ -8,13 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/windows/install-deps.sh
-bash scripts/windows/build-deps.sh
-
-export RUXBEAT_WINEPREFIX=${RUXBEAT_WINEPREFIX:-$PWD/build/windows-wine}
-export WINEPREFIX=$RUXBEAT_WINEPREFIX WINEDEBUG=-all
-jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
-start=$SECONDS
+# shellcheck source=prepare.sh
+source scripts/windows/prepare.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target ruxbeat ruxbeat-cli demo-song

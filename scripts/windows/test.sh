@@ -6,15 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/windows/install-deps.sh
-bash scripts/windows/build-deps.sh
-
-export RUXBEAT_WINEPREFIX=${RUXBEAT_WINEPREFIX:-$PWD/build/windows-wine}
-export WINEPREFIX=$RUXBEAT_WINEPREFIX WINEDEBUG=-all
+# shellcheck source=prepare.sh
+source scripts/windows/prepare.sh
 # Wine looks for a display only when a program makes a window; the tests make none.
 unset DISPLAY
-jobs=${RUXBEAT_WINDOWS_JOBS:-$(nproc)}
-start=$SECONDS
 
 cmake --preset windows >/dev/null
 # The programs, the demo song and the core, command-line and graphics test programs (the window's
