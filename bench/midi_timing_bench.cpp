@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "BusyCore.h"
 #include "JackMidiRecorder.h"
 #include "audio/DrumInstrument.h"
 #include "engine/AudioEngine.h"
@@ -28,23 +29,6 @@
 #include "model/Song.h"
 
 namespace {
-
-class TBusyCore {
- public:
-  TBusyCore()
-      : Thread([this] {
-          while (!Quit.load(std::memory_order_relaxed)) {
-          }
-        }) {}
-  ~TBusyCore() {
-    Quit = true;
-    Thread.join();
-  }
-
- private:
-  std::atomic<bool> Quit{false};
-  std::thread Thread;
-};
 
 // The due time of every hit of an instrument with a MIDI note.
 class TDueTimes : public THitObserver {

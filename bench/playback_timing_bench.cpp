@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "BusyCore.h"
 #include "SinkRecorder.h"
 #include "audio/DrumInstrument.h"
 #include "audio/PeriodicTimer.h"
@@ -88,23 +89,6 @@ const std::vector<std::pair<int, int>> Sequence = {{0, 8}, {1, 6},  {2, 10}, {3,
 constexpr int ChangedPattern = 5;
 constexpr int ChangedEntry = 5;
 constexpr int NewTempo = 173;  // 86.7 -> 87 ms
-
-class TBusyCore {
- public:
-  TBusyCore()
-      : Thread([this] {
-          while (!Quit.load(std::memory_order_relaxed)) {
-          }
-        }) {}
-  ~TBusyCore() {
-    Quit = true;
-    Thread.join();
-  }
-
- private:
-  std::atomic<bool> Quit{false};
-  std::thread Thread;
-};
 
 // The due time of the first hit, which is the first step's.
 class TFirstDue : public THitObserver {
