@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/DeviceClock.h"
+#include "engine/JackOutput.h"
 #include "engine/NativeFile.h"
 #include "engine/OutputDeviceMatch.h"
 #include "engine/OutputDevices.h"
@@ -64,7 +65,7 @@ constexpr std::uint32_t MaxGeneration = (1u << (32 - SlotBits)) - 1;
 // back only once it has been left unplayed this long (its thread gave up on it).
 constexpr auto AbandonedAfter = std::chrono::seconds(1);
 
-enum class TDeviceKind { None, Null, Capture, PortAudio };
+enum class TDeviceKind { None, Null, Capture, PortAudio, Jack };
 enum class TSlotState : std::uint8_t { Free, Reserved, Playing };
 
 struct TSlot {
@@ -152,6 +153,10 @@ struct TAudioEngine::TImpl {
   PaStream* Stream = nullptr;
   std::unique_ptr<TDeviceClock> Clock;
   std::atomic<int> Underruns{0};
+  // JACK (a client of our own, same clock): the server's frame count minus ours, at the last
+  // cycle (it changes only when the server skips frames).
+  std::unique_ptr<TJackOutput> Jack;
+  std::atomic<std::uint32_t> JackFrameOffset{0};
 
   std::unordered_map<TSampleHandle, TSampleEntry> Samples;
   TSampleHandle NextSample = 1;
@@ -272,9 +277,21 @@ struct TAudioEngine::TImpl {
         return std::llround(seconds * Rate) + Latency;
       }
       case TDeviceKind::PortAudio:
+      case TDeviceKind::Jack:
         return std::llround(Clock->FrameAt(time));
     }
     return 0;
+  }
+
+  // Frames from a voice's due time to the speakers. JACK's part may change while the output
+  // runs (the server reports it once our ports are connected, and again when connections
+  // change), so it is read each time.
+  TFrame OutputLatency() const {
+    return Kind == TDeviceKind::Jack ? Clock->Lead() + Jack->PlaybackLatency() : Latency;
+  }
+
+  bool HasDeviceClock() const {
+    return Kind == TDeviceKind::PortAudio || Kind == TDeviceKind::Jack;
   }
 
   void NullDeviceLoop() {
@@ -323,6 +340,11 @@ struct TAudioEngine::TImpl {
       Session.reset();
       return TAudioError::Driver;
     }
+    const PaHostApiInfo* hostApi = Pa_GetHostApiInfo(info->hostApi);
+    if (hostApi && hostApi->type == paJACK) {
+      Session.reset();
+      return OpenJack();
+    }
     PaStreamParameters params{};
     params.device = device;
     params.channelCount = std::min(DefaultChannels, info->maxOutputChannels);
@@ -338,6 +360,16 @@ struct TAudioEngine::TImpl {
 
     PaError error = Pa_OpenStream(&Stream, nullptr, &params, Rate, DeviceBlockFrames, paNoFlag,
                                   &TImpl::PortAudioCallback, this);
+    // Some outputs run at one rate only (a JACK server at 48 kHz): play at theirs rather than
+    // not at all. Samples are decoded for whatever rate the output has.
+    const int deviceRate = static_cast<int>(std::lround(info->defaultSampleRate));
+    if (error == paInvalidSampleRate && deviceRate != Rate &&
+        TSampleDecoder::ValidRate(deviceRate)) {
+      Rate = deviceRate;
+      Clock = std::make_unique<TDeviceClock>(Rate);
+      error = Pa_OpenStream(&Stream, nullptr, &params, Rate, DeviceBlockFrames, paNoFlag,
+                            &TImpl::PortAudioCallback, this);
+    }
     if (error != paNoError) {
       Stream = nullptr;
       Mixer.reset();
@@ -374,6 +406,43 @@ struct TAudioEngine::TImpl {
     return TAudioError::Ok;
   }
 
+  static void JackPull(void* user, float* output, int frames, std::uint32_t jackFrame,
+                       TClockTime now) {
+    auto* impl = static_cast<TImpl*>(user);
+    const TFrame first = impl->Mixer->MixedFrames();
+    impl->JackFrameOffset.store(jackFrame - static_cast<std::uint32_t>(first),
+                                std::memory_order_release);
+    impl->Clock->BlockPulled(now, first);
+    impl->Mixer->Mix(output, frames);
+  }
+
+  // JACK's output: the server's own rate, whatever was asked (it runs at one only).
+  TAudioError OpenJack() {
+    std::string whyNot;
+    Jack = TJackOutput::Open(DefaultChannels, &TImpl::JackPull, this, whyNot);
+    if (!Jack) {
+      OutputErrorText = whyNot;
+      return TAudioError::Driver;
+    }
+    Rate = Jack->Rate();
+    OutChannels = DefaultChannels;
+    Mixer = std::make_unique<TVoiceMixer>(OutChannels);
+    Clock = std::make_unique<TDeviceClock>(Rate);
+    Clock->Start(TClock::now());
+    if (!Jack->Start(whyNot)) {
+      OutputErrorText = whyNot;
+      Jack.reset();
+      Mixer.reset();
+      Clock.reset();
+      return TAudioError::Start;
+    }
+    const auto giveUp = TClock::now() + LongestSettling;
+    while (!Clock->Anchored() && TClock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Kind = TDeviceKind::Jack;
+    return TAudioError::Ok;
+  }
+
   TAudioError OpenNull(const std::string& capturePath) {
     if (!capturePath.empty()) {
       Capture = std::make_unique<TWavWriter>();
@@ -400,6 +469,9 @@ struct TAudioEngine::TImpl {
       Stream = nullptr;
       Clock.reset();
       Session.reset();
+    } else if (Kind == TDeviceKind::Jack) {
+      Jack.reset();
+      Clock.reset();
     } else if (Kind != TDeviceKind::None) {
       StopThread.store(true, std::memory_order_release);
       if (Thread.joinable()) Thread.join();
@@ -525,7 +597,7 @@ int TAudioEngine::Channels() const {
 TFrame TAudioEngine::LatencyFrames() const {
   std::lock_guard lock(Impl->Mutex);
   SetAudioError(TAudioError::Ok);
-  return Impl->Latency;
+  return Impl->OutputLatency();
 }
 
 TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices,
@@ -702,23 +774,38 @@ TClockTime TAudioEngine::OutputTime(std::optional<TClockTime> when) const {
     return std::chrono::duration_cast<TClock::duration>(
         std::chrono::duration<double>(static_cast<double>(frames) / Impl->Rate));
   };
-  if (when) return *when + seconds(Impl->Latency);
+  if (when) return *when + seconds(Impl->OutputLatency());
   // At once: the block mixed next, which a real device plays after its buffer (the latency
   // without the lead that scheduled voices get); the null devices mix it now.
-  if (Impl->Kind == TDeviceKind::PortAudio)
-    return now + seconds(Impl->Latency - Impl->Clock->Lead());
+  if (Impl->HasDeviceClock()) return now + seconds(Impl->OutputLatency() - Impl->Clock->Lead());
   return now;
+}
+
+std::optional<std::uint32_t> TAudioEngine::JackFrameHeardAt(TClockTime heardAt) const {
+  std::lock_guard lock(Impl->Mutex);
+  if (Impl->Kind != TDeviceKind::Jack) return std::nullopt;
+  // The voice heard then was due a latency earlier; it went out on our port at its mixed
+  // frame and reaches the speakers the port's playback latency later.
+  const TFrame speakers = Impl->Jack->PlaybackLatency();
+  const auto dueAt =
+      heardAt - std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(
+                    static_cast<double>(Impl->Clock->Lead() + speakers) / Impl->Rate));
+  const TFrame mixed = std::llround(Impl->Clock->FrameAt(dueAt));
+  return static_cast<std::uint32_t>(mixed) + Impl->JackFrameOffset.load(std::memory_order_acquire) +
+         static_cast<std::uint32_t>(speakers);
 }
 
 TAudioEngine::TClockReport TAudioEngine::OutputClockReport() const {
   std::lock_guard lock(Impl->Mutex);
   SetAudioError(TAudioError::Ok);
   TClockReport report;
-  if (Impl->Kind != TDeviceKind::PortAudio) return report;
+  if (!Impl->HasDeviceClock()) return report;
   report.DriftPpm = Impl->Clock->MeasuredDrift() / Impl->Rate * 1e6;
   report.CorrectionPpm = Impl->Clock->RateCorrection() * 1e6;
   report.Jumps = Impl->Clock->Jumps();
-  report.Underruns = Impl->Underruns.load(std::memory_order_relaxed);
+  report.Underruns = Impl->Kind == TDeviceKind::Jack
+                         ? Impl->Jack->Xruns()
+                         : Impl->Underruns.load(std::memory_order_relaxed);
   return report;
 }
 

@@ -89,6 +89,11 @@ class TAudioEngine {
   // a MIDI note sent with the voice is timed to. `when` (or now) itself when not open.
   TClockTime OutputTime(std::optional<TClockTime> when) const;
 
+  // On a JACK output: the server's frame count (as JACK counts, wrapping at 2^32) at which
+  // the speakers play what is heard at `heardAt`; what a JACK MIDI port times a note by, to
+  // strike with the sound on the very frame. Nothing on other outputs.
+  std::optional<std::uint32_t> JackFrameHeardAt(TClockTime heardAt) const;
+
   // Output frame mixed next by the device (0 when not open).
   TFrame CurrentFrame() const;
   // The output frame at which a voice scheduled for `time` starts (latency included).

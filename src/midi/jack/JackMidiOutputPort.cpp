@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/AudioEngine.h"
 #include "midi/jack/JackClient.h"
 
 namespace {
@@ -82,7 +83,14 @@ void TJackMidiOutputPort::LatencyChanged(jack_latency_callback_mode_t mode, void
   if (mode == JackPlaybackLatency) static_cast<TJackMidiOutputPort*>(self)->ReadLatency();
 }
 
-bool TJackMidiOutputPort::Push(const TCommand& command) {
+bool TJackMidiOutputPort::Push(TCommand command) {
+  // Our sound on the same server: its own clock says on which frame it plays, so the note
+  // strikes on that very frame rather than on this port's reading of the steady clock.
+  if (const auto frame = TAudioEngine::Instance().JackFrameHeardAt(
+          TClockTime{std::chrono::nanoseconds(command.AtNs)})) {
+    command.HasJackFrame = true;
+    command.JackFrame = *frame;
+  }
   if (!Queue.Push(command)) {
     LostCount.fetch_add(1, std::memory_order_relaxed);
     return false;
@@ -143,7 +151,9 @@ int TJackMidiOutputPort::Process(jack_nframes_t frames, void* self) {
   std::uint64_t taken = 0;
   while (port->Queue.Pop(command)) {
     const TClockTime at{std::chrono::nanoseconds(command.AtNs)};
-    const TFrame frame = std::llround(port->Clock->FrameAt(at)) - latency;
+    const TFrame frame = command.HasJackFrame
+                             ? start + static_cast<std::int32_t>(command.JackFrame - raw) - latency
+                             : std::llround(port->Clock->FrameAt(at)) - latency;
     if (command.AllOff) {
       port->Scheduler.AddAllNotesOff(frame);
     } else {

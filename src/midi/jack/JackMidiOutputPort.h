@@ -38,13 +38,17 @@ class TJackMidiOutputPort final : public TMidiOutputPort {
  private:
   struct TCommand {
     std::int64_t AtNs = 0;
+    // When our sound plays on JACK too: the server's frame at which the speakers play it,
+    // from the audio's own clock (AtNs is then not used).
+    bool HasJackFrame = false;
+    std::uint32_t JackFrame = 0;
     bool AllOff = false;
     std::uint8_t Note = 0;
     std::uint8_t Velocity = 0;
   };
 
   TJackMidiOutputPort(jack_client_t* client, int channel, std::string destination);
-  bool Push(const TCommand& command);
+  bool Push(TCommand command);
   static int Process(jack_nframes_t frames, void* self);
   static void LatencyChanged(jack_latency_callback_mode_t mode, void* self);
   void ReadLatency();

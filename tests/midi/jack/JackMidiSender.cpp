@@ -47,6 +47,7 @@ int TJackMidiSender::Process(jack_nframes_t frames, void* self) {
   if (!sender->Pending.load(std::memory_order_acquire)) return 0;
   for (std::size_t i = 0; i < sender->Count; ++i)
     jack_midi_event_write(buffer, 0, sender->Messages[i].data(), 3);
+  sender->SentAt.store(jack_last_frame_time(sender->JackClient), std::memory_order_release);
   sender->Pending.store(false, std::memory_order_release);
   return 0;
 }

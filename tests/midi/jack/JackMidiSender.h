@@ -23,6 +23,8 @@ class TJackMidiSender {
   bool Send(const std::vector<std::array<std::uint8_t, 3>>& messages);
   // Whether the last batch has been written.
   bool Sent() const { return !Pending.load(std::memory_order_acquire); }
+  // The absolute JACK frame the last batch was written at (-1 before the first).
+  std::int64_t SentFrame() const { return SentAt.load(std::memory_order_acquire); }
   // Cycles run, and cycles the server reported as overrun, since activation.
   std::uint64_t Cycles() const { return CycleCount.load(std::memory_order_acquire); }
   int Xruns() const { return XrunCount.load(std::memory_order_relaxed); }
@@ -36,6 +38,7 @@ class TJackMidiSender {
   std::array<std::array<std::uint8_t, 3>, 64> Messages{};
   std::size_t Count = 0;
   std::atomic<bool> Pending{false};
+  std::atomic<std::int64_t> SentAt{-1};
   std::atomic<std::uint64_t> CycleCount{0};
   std::atomic<int> XrunCount{0};
 };
