@@ -9,6 +9,11 @@
 // minute, and the ten-minute song.
 // Reported: median, 99th percentile and maximum error in frames, notes missing, and the server's
 // overruns during the run (each one skips frames for every client).
+//
+// With the sound on JACK too (our own client), two more: the same song with the kick sounding,
+// each kick's note-on against the frame its sound reaches the speakers (its onset on our port
+// plus the port's playback latency); and pads struck every 60 ms through our MIDI input, each
+// sound's onset against the frame of the cycle that carried its note.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,16 +21,23 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "BusyCore.h"
+#include "JackAudioRecorder.h"
 #include "JackMidiRecorder.h"
+#include "JackMidiSender.h"
 #include "audio/DrumInstrument.h"
 #include "engine/AudioEngine.h"
+#include "engine/OutputDevices.h"
 #include "midi/MidiOut.h"
+#include "midi/MidiSystem.h"
 #include "model/HitObserver.h"
+#include "model/MidiNoteRouter.h"
 #include "model/Song.h"
 
 namespace {
@@ -130,8 +142,164 @@ void BM_MidiOutputTiming(benchmark::State& state) {
   }
 }
 
+// Median, 99th percentile and maximum of `values` as counters.
+void ReportSpread(benchmark::State& state, std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto at = [&](double q) {
+    return values.empty() ? -1.0 : values[static_cast<std::size_t>(q * (values.size() - 1))];
+  };
+  state.counters["median_frames"] = at(0.5);
+  state.counters["p99_frames"] = at(0.99);
+  state.counters["max_frames"] = at(1.0);
+}
+
+// Our sound through our own JACK client, with the first instrument sounding a sample whose
+// onset is exact. False (the benchmark skipped) when that cannot be had.
+bool OpenJackSound(benchmark::State& state, TSong& song, int rate, std::string& samplePath) {
+  bool opened = false;
+  for (const TOutputDevice& device : ListOutputDevices())
+    if (device.HostApi.find("JACK") != std::string::npos && device.Name == "system")
+      if (!opened) opened = TAudioEngine::Instance().Init(std::to_string(device.Index));
+  samplePath = (std::filesystem::temp_directory_path() /
+                ("bench-block-" + std::to_string(::getpid()) + ".wav"))
+                   .string();
+  std::string whyNot = !opened ? "no JACK output opened"
+                       : TAudioEngine::Instance().SampleRate() != rate
+                           ? "the JACK output is not at the server's rate"
+                           : "";
+  if (whyNot.empty() && (TJackAudioRecorder::WriteSample(samplePath, rate).empty() ||
+                         song.Instruments[0]->LoadSample(0, samplePath, &whyNot) != 0))
+    whyNot = "the sample did not load: " + whyNot;
+  if (whyNot.empty()) return true;
+  TAudioEngine::Instance().Free();
+  state.SkipWithError(whyNot.c_str());
+  return false;
+}
+
+void BM_MidiWithJackSound(benchmark::State& state) {
+  const auto seconds = std::chrono::seconds(state.range(0));
+  for (auto _ : state) {
+    const std::string name = "bench-" + std::to_string(::getpid());
+    TJackMidiRecorder module(name + "-module");
+    TJackAudioRecorder speaker(name + "-speaker");
+    if (!module.Ok() || !speaker.Ok()) {
+      state.SkipWithError("no JACK server");
+      return;
+    }
+    TSong song;
+    BuildSong(song);  // the kick (the first instrument) sounds; the others only send
+    std::string samplePath;
+    if (!OpenJackSound(state, song, module.Rate(), samplePath)) return;
+    if (!speaker.ListenTo("ruxbeat") || !TMidiOut::Instance().Open(module.PortName(), 10).empty()) {
+      state.SkipWithError("cannot connect the outputs");
+      return;
+    }
+    song.SetLooped(true);
+    const int overrunsBefore = module.Xruns();
+    {
+      TBusyCore busy;
+      song.PlayPattern(0, false);
+      std::this_thread::sleep_for(seconds);
+      song.Stop();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int overruns = module.Xruns() - overrunsBefore;
+    TMidiOut::Instance().Close();
+    song.Instruments.Clear();
+    TAudioEngine::Instance().Free();
+    std::filesystem::remove(samplePath);
+
+    std::vector<std::int64_t> kicks;
+    for (const auto& e : module.Events())
+      if ((e.Bytes[0] & 0xF0) == 0x90 && e.Bytes[1] == 36) kicks.push_back(e.Frame);
+    const std::vector<std::int64_t> onsets = speaker.Onsets();
+    const std::int64_t latency = speaker.SourceLatency();
+    // Pairs each onset with the nearest kick: a kick lost to an overrun does not shift the rest.
+    std::vector<double> errors;
+    for (const std::int64_t onset : onsets) {
+      const std::int64_t heard = onset + latency;
+      const auto next = std::lower_bound(kicks.begin(), kicks.end(), heard);
+      std::int64_t best = INT64_MAX;
+      if (next != kicks.end()) best = *next - heard;
+      if (next != kicks.begin()) best = std::min(best, heard - *std::prev(next));
+      if (best != INT64_MAX) errors.push_back(static_cast<double>(best));
+    }
+    state.counters["kicks"] = static_cast<double>(kicks.size());
+    state.counters["sounds"] = static_cast<double>(onsets.size());
+    ReportSpread(state, errors);
+    state.counters["overruns"] = overruns;
+  }
+}
+
+void BM_PadToSound(benchmark::State& state) {
+  const auto seconds = std::chrono::seconds(state.range(0));
+  for (auto _ : state) {
+    const std::string name = "bench-" + std::to_string(::getpid());
+    TJackMidiSender pads(name + "-pads");
+    TJackAudioRecorder speaker(name + "-speaker");
+    if (!pads.Ok() || !speaker.Ok()) {
+      state.SkipWithError("no JACK server");
+      return;
+    }
+    TSong song;
+    BuildSong(song);
+    std::string samplePath;
+    if (!OpenJackSound(state, song, speaker.Rate(), samplePath)) return;
+    // As the window plays a note from the input (there the handler posts it to its own thread).
+    TMidiNoteRouter router;
+    std::string whyNot;
+    const auto input = OpenMidiInput(
+        pads.PortName(),
+        [&](const TMidiNoteIn& note) {
+          const TMidiNoteRouter::TRoute route = router.Route(song, note.Note);
+          if (route.Instrument) route.Instrument->PlayHit(note.Velocity);
+        },
+        whyNot);
+    if (!input || !speaker.ListenTo("ruxbeat")) {
+      state.SkipWithError("cannot connect the pads");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int overrunsBefore = pads.Xruns();
+    std::vector<std::int64_t> sent;
+    std::vector<double> delays;
+    {
+      TBusyCore busy;
+      const auto end = TClock::now() + seconds;
+      while (TClock::now() < end) {
+        const std::size_t heard = speaker.Onsets().size();
+        if (!pads.Send({{0x99, 36, 100}})) break;
+        const auto giveUp = TClock::now() + std::chrono::seconds(1);
+        while ((!pads.Sent() || speaker.Onsets().size() == heard) && TClock::now() < giveUp)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::vector<std::int64_t> onsets = speaker.Onsets();
+        if (onsets.size() > heard)
+          delays.push_back(static_cast<double>(onsets[heard] - pads.SentFrame()));
+        sent.push_back(pads.SentFrame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
+    }
+    const int overruns = pads.Xruns() - overrunsBefore;
+    song.Instruments.Clear();
+    TAudioEngine::Instance().Free();
+    std::filesystem::remove(samplePath);
+    state.counters["strikes"] = static_cast<double>(sent.size());
+    state.counters["unheard"] = static_cast<double>(sent.size() - delays.size());
+    state.counters["period"] = speaker.Period();
+    ReportSpread(state, delays);
+    state.counters["overruns"] = overruns;
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_MidiWithJackSound)
+    ->Arg(60)
+    ->Arg(600)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_PadToSound)->Arg(60)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_MidiOutputTiming)
     ->Arg(60)
     ->Arg(600)

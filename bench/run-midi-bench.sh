@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the MIDI output timing benchmark on a private dummy JACK server (real-time where the
-# system allows, as JACK is normally run).
+# Runs the MIDI timing benchmarks (MIDI beside the null output's sound, MIDI beside our JACK
+# sound, pads to sound) on a private dummy JACK server (real-time where the system allows, as
+# JACK is normally run).
 #   bench/run-midi-bench.sh [BUILD_DIR] [SECONDS]   (default build/release, 600; or 60)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,4 +17,4 @@ for _ in $(seq 100); do
   jack_lsp 2>/dev/null | grep -q system: && break
   sleep 0.05
 done
-"$build/bench/midi_timing_bench" --benchmark_filter="BM_MidiOutputTiming/$seconds/"
+"$build/bench/midi_timing_bench" --benchmark_filter="/$seconds/"

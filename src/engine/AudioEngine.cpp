@@ -342,8 +342,9 @@ struct TAudioEngine::TImpl {
     }
     const PaHostApiInfo* hostApi = Pa_GetHostApiInfo(info->hostApi);
     if (hostApi && hostApi->type == paJACK) {
+      const std::string destination = info->name;  // the JACK client it plays to
       Session.reset();
-      return OpenJack();
+      return OpenJack(destination);
     }
     PaStreamParameters params{};
     params.device = device;
@@ -416,8 +417,9 @@ struct TAudioEngine::TImpl {
     impl->Mixer->Mix(output, frames);
   }
 
-  // JACK's output: the server's own rate, whatever was asked (it runs at one only).
-  TAudioError OpenJack() {
+  // JACK's output, to the client `destination`: the server's own rate, whatever was asked (it
+  // runs at one only).
+  TAudioError OpenJack(const std::string& destination) {
     std::string whyNot;
     Jack = TJackOutput::Open(DefaultChannels, &TImpl::JackPull, this, whyNot);
     if (!Jack) {
@@ -429,7 +431,7 @@ struct TAudioEngine::TImpl {
     Mixer = std::make_unique<TVoiceMixer>(OutChannels);
     Clock = std::make_unique<TDeviceClock>(Rate);
     Clock->Start(TClock::now());
-    if (!Jack->Start(whyNot)) {
+    if (!Jack->Start(destination, whyNot)) {
       OutputErrorText = whyNot;
       Jack.reset();
       Mixer.reset();

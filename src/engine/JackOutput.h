@@ -25,8 +25,9 @@ class TJackOutput {
   virtual ~TJackOutput() = default;
 
   virtual int Rate() const = 0;
-  // Starts the cycles and connects our ports to the system's playback ports.
-  virtual bool Start(std::string& whyNot) = 0;
+  // Starts the cycles and connects our ports to the audio inputs of the client named
+  // `destination` (as JACK's host API lists them as outputs: "system" is the speakers).
+  virtual bool Start(const std::string& destination, std::string& whyNot) = 0;
   // Frames between our ports and the speakers, as the server reports them.
   virtual TFrame PlaybackLatency() const = 0;
   // Cycles the server reported late (the speakers then played silence).

@@ -4,11 +4,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 void Silence(const char*) {}
+
+// A client's name as a regular expression that matches only itself (JACK finds ports by one).
+std::string Escaped(const std::string& name) {
+  std::string escaped;
+  for (const char c : name) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
 
 // Cycles longer than this are refused rather than allocated for on the real-time thread.
 constexpr jack_nframes_t LongestCycle = 8192;
@@ -50,20 +61,21 @@ class TJackClientOutput final : public TJackOutput {
 
   int Rate() const override { return static_cast<int>(jack_get_sample_rate(Client)); }
 
-  bool Start(std::string& whyNot) override {
+  bool Start(const std::string& destination, std::string& whyNot) override {
     if (jack_activate(Client) != 0) {
       whyNot = "JACK did not start our audio output";
       return false;
     }
-    // The system's speakers, one port per channel (a mono system gets every channel).
-    if (const char** speakers = jack_get_ports(Client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                               JackPortIsPhysical | JackPortIsInput)) {
+    // One of its inputs per channel (a mono destination gets every channel).
+    const std::string ports = "^" + Escaped(destination) + ":";
+    if (const char** inputs =
+            jack_get_ports(Client, ports.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput)) {
       int count = 0;
-      while (speakers[count]) ++count;
-      for (int c = 0; c < Channels && count > 0; ++c)
+      while (inputs[count]) ++count;
+      for (int c = 0; c < Channels; ++c)
         jack_connect(Client, jack_port_name(Ports[static_cast<std::size_t>(c)]),
-                     speakers[std::min(c, count - 1)]);
-      jack_free(speakers);
+                     inputs[std::min(c, count - 1)]);
+      jack_free(inputs);
     }
     ReadLatency();
     return true;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/WavWriter.h"
+
 TJackAudioRecorder::TJackAudioRecorder(const std::string& clientName) {
   jack_status_t status{};
   JackClient = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
@@ -20,6 +22,15 @@ TJackAudioRecorder::~TJackAudioRecorder() {
     jack_deactivate(JackClient);
     jack_client_close(JackClient);
   }
+}
+
+std::string TJackAudioRecorder::WriteSample(const std::string& path, int rate) {
+  const std::vector<float> block(200, 0.5F);
+  TWavWriter writer;
+  if (!writer.Open(path, rate, 1, TSampleFormat::Float32) ||
+      !writer.Write(block.data(), static_cast<TFrame>(block.size())) || !writer.Close())
+    return "";
+  return path;
 }
 
 bool TJackAudioRecorder::ListenTo(const std::string& client) {

@@ -18,6 +18,10 @@ class TJackAudioRecorder {
   TJackAudioRecorder(const TJackAudioRecorder&) = delete;
   TJackAudioRecorder& operator=(const TJackAudioRecorder&) = delete;
 
+  // Writes a WAV file at `rate` that starts at full level on its first frame, so that its
+  // onset is exact, and ends before the silence an onset needs; "" when it cannot be written.
+  static std::string WriteSample(const std::string& path, int rate);
+
   bool Ok() const { return Port != nullptr; }
   int Rate() const { return static_cast<int>(jack_get_sample_rate(JackClient)); }
   int Period() const { return static_cast<int>(jack_get_buffer_size(JackClient)); }
@@ -35,8 +39,8 @@ class TJackAudioRecorder {
   static int Xrun(void* self);
 
   static constexpr float Threshold = 0.05F;
-  static constexpr int QuietFrames = 480;  // 10 ms at 48 kHz
-  static constexpr std::size_t Capacity = 4096;
+  static constexpr int QuietFrames = 480;           // 10 ms at 48 kHz
+  static constexpr std::size_t Capacity = 1 << 15;  // ten minutes of pads
   jack_client_t* JackClient = nullptr;
   jack_port_t* Port = nullptr;
   std::string Source;

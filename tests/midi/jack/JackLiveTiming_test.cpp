@@ -18,7 +18,6 @@
 #include "JackMidiSender.h"
 #include "engine/AudioEngine.h"
 #include "engine/OutputDevices.h"
-#include "engine/WavWriter.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiSystem.h"
 #include "model/MidiNoteRouter.h"
@@ -31,25 +30,13 @@ using namespace std::chrono_literals;
 // Tries before a busy machine's overrunning server counts as a skip, not a failure.
 constexpr int Passes = 5;
 
-// Our audio output through PortAudio's JACK host API, opened at the engine's usual 44.1 kHz:
-// the server runs at its own rate, which the output has to take.
-bool OpenJackAudio() {
+// Our audio output to a client of the server as JACK's host API lists it, opened at the
+// engine's usual 44.1 kHz: the server runs at its own rate, which the output has to take.
+bool OpenJackAudio(const std::string& client) {
   for (const TOutputDevice& device : ListOutputDevices())
-    if (device.HostApi.find("JACK") != std::string::npos)
+    if (device.HostApi.find("JACK") != std::string::npos && device.Name == client)
       return TAudioEngine::Instance().Init(std::to_string(device.Index));
   return false;
-}
-
-// A sample that starts at full level on its first frame, so its onset is exact.
-std::string WriteBlockSample(int rate) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("block-" + std::to_string(::getpid()) + ".wav");
-  std::vector<float> block(200, 0.5F);
-  TWavWriter writer;
-  if (!writer.Open(path.string(), rate, 1, TSampleFormat::Float32) ||
-      !writer.Write(block.data(), static_cast<TFrame>(block.size())) || !writer.Close())
-    return "";
-  return path.string();
 }
 
 struct TJackSetUp {
@@ -58,8 +45,8 @@ struct TJackSetUp {
   std::string WhyNot;
 
   // An instrument with note 36 that sounds the block.
-  bool Prepare(int rate) {
-    if (!OpenJackAudio()) {
+  bool Prepare(int rate, const std::string& client) {
+    if (!OpenJackAudio(client)) {
       WhyNot = "no JACK output from PortAudio, or it did not open";
       return false;
     }
@@ -68,7 +55,10 @@ struct TJackSetUp {
                std::to_string(TAudioEngine::Instance().SampleRate());
       return false;
     }
-    SamplePath = WriteBlockSample(rate);
+    SamplePath = TJackAudioRecorder::WriteSample(
+        (std::filesystem::temp_directory_path() / ("block-" + std::to_string(::getpid()) + ".wav"))
+            .string(),
+        rate);
     Song.AddInstrument();
     Song.Instruments[0]->SetMIDINote(36);
     if (SamplePath.empty() || Song.Instruments[0]->LoadSample(0, SamplePath, &WhyNot) != 0) {
@@ -91,7 +81,8 @@ TEST(JackLiveTimingTest, NotesReachTheModuleWithTheirSound) {
   TJackAudioRecorder speaker(name + "-speaker");
   ASSERT_TRUE(module.Ok() && speaker.Ok()) << "no JACK server (run through tests/midi/run-jack.sh)";
   TJackSetUp setUp;
-  ASSERT_TRUE(setUp.Prepare(module.Rate())) << setUp.WhyNot;
+  // The speakers, and the test's recorder listening in.
+  ASSERT_TRUE(setUp.Prepare(module.Rate(), "system")) << setUp.WhyNot;
   ASSERT_TRUE(speaker.ListenTo("ruxbeat"));
   ASSERT_EQ(TMidiOut::Instance().Open(module.PortName(), 10), "");
 
@@ -164,8 +155,8 @@ TEST(JackLiveTimingTest, APadSoundsInTheCycleAfterTheOneThatBroughtIt) {
   TJackAudioRecorder speaker(name + "-speaker");
   ASSERT_TRUE(pads.Ok() && speaker.Ok()) << "no JACK server (run through tests/midi/run-jack.sh)";
   TJackSetUp setUp;
-  ASSERT_TRUE(setUp.Prepare(speaker.Rate())) << setUp.WhyNot;
-  ASSERT_TRUE(speaker.ListenTo("ruxbeat"));
+  // Played to the recorder itself, as a user may choose any client with inputs.
+  ASSERT_TRUE(setUp.Prepare(speaker.Rate(), name + "-speaker")) << setUp.WhyNot;
 
   // As the window plays a note from the input (there the handler posts it to its own thread).
   TMidiNoteRouter router;
