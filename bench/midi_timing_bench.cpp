@@ -33,7 +33,6 @@
 #include "JackMidiSender.h"
 #include "audio/DrumInstrument.h"
 #include "engine/AudioEngine.h"
-#include "engine/OutputDevices.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiSystem.h"
 #include "model/HitObserver.h"
@@ -156,10 +155,7 @@ void ReportSpread(benchmark::State& state, std::vector<double> values) {
 // Our sound through our own JACK client, with the first instrument sounding a sample whose
 // onset is exact. False (the benchmark skipped) when that cannot be had.
 bool OpenJackSound(benchmark::State& state, TSong& song, int rate, std::string& samplePath) {
-  bool opened = false;
-  for (const TOutputDevice& device : ListOutputDevices())
-    if (device.HostApi.find("JACK") != std::string::npos && device.Name == "system")
-      if (!opened) opened = TAudioEngine::Instance().Init(std::to_string(device.Index));
+  const bool opened = TAudioEngine::Instance().Init("jack:system");
   samplePath = (std::filesystem::temp_directory_path() /
                 ("bench-block-" + std::to_string(::getpid()) + ".wav"))
                    .string();

@@ -543,12 +543,17 @@ bool TAudioEngine::Init(const std::string& deviceChoice, int sampleRate) {
   if (!TSampleDecoder::ValidRate(sampleRate)) return Fail(TAudioError::Format);
 
   static const std::string capturePrefix = "capture:";
+  static const std::string jackPrefix = "jack:";
   Impl->OutputErrorText.clear();
   Impl->Rate = sampleRate;
   Impl->OutChannels = DefaultChannels;
   TAudioError result;
   if (deviceChoice.empty()) {
     result = Impl->OpenPortAudio({});
+  } else if (deviceChoice == "jack") {
+    result = Impl->OpenJack("system");
+  } else if (deviceChoice.rfind(jackPrefix, 0) == 0 && deviceChoice.size() > jackPrefix.size()) {
+    result = Impl->OpenJack(deviceChoice.substr(jackPrefix.size()));
   } else if (deviceChoice == "null") {
     result = Impl->OpenNull({});
   } else if (deviceChoice.rfind(capturePrefix, 0) == 0 &&

@@ -17,9 +17,12 @@ class TSampleData;
 //   "null"        no sound; the mixer still runs on a real-time clock as a device would pull it
 //   "capture:PATH" like "null", and every block the device would play is written to the WAV
 //                 file PATH (closed by Free)
+//   "jack"        a running JACK server's speakers, through a JACK client of our own (the
+//                 same as choosing JACK's "system" output from the list)
+//   "jack:CLIENT" the audio inputs of that JACK client
 //   anything else a PortAudio output: an index, an exact name or a unique part of a name from
 //                 ListOutputDevices() (engine/OutputDevices.h); no such device fails with
-//                 TAudioError::Device
+//                 TAudioError::Device. JACK's outputs there go through our own client too.
 //
 // On a PortAudio output, voices scheduled by time land on a straight line of frames from the
 // moment Init returns (it waits until the device pulls steadily): see TDeviceClock.

@@ -17,7 +17,6 @@
 #include "JackMidiRecorder.h"
 #include "JackMidiSender.h"
 #include "engine/AudioEngine.h"
-#include "engine/OutputDevices.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiSystem.h"
 #include "model/MidiNoteRouter.h"
@@ -30,13 +29,10 @@ using namespace std::chrono_literals;
 // Tries before a busy machine's overrunning server counts as a skip, not a failure.
 constexpr int Passes = 5;
 
-// Our audio output to a client of the server as JACK's host API lists it, opened at the
-// engine's usual 44.1 kHz: the server runs at its own rate, which the output has to take.
+// Our audio output to a client of the server, opened at the engine's usual 44.1 kHz: the
+// server runs at its own rate, which the output has to take.
 bool OpenJackAudio(const std::string& client) {
-  for (const TOutputDevice& device : ListOutputDevices())
-    if (device.HostApi.find("JACK") != std::string::npos && device.Name == client)
-      return TAudioEngine::Instance().Init(std::to_string(device.Index));
-  return false;
+  return TAudioEngine::Instance().Init("jack:" + client);
 }
 
 struct TJackSetUp {
@@ -47,7 +43,7 @@ struct TJackSetUp {
   // An instrument with note 36 that sounds the block.
   bool Prepare(int rate, const std::string& client) {
     if (!OpenJackAudio(client)) {
-      WhyNot = "no JACK output from PortAudio, or it did not open";
+      WhyNot = "the JACK output did not open: " + TAudioEngine::Instance().OutputErrorText();
       return false;
     }
     if (TAudioEngine::Instance().SampleRate() != rate) {
