@@ -13,7 +13,9 @@
 // With the sound on JACK too (our own client), two more: the same song with the kick sounding,
 // each kick's note-on against the frame its sound reaches the speakers (its onset on our port
 // plus the port's playback latency); and pads struck every 60 ms through our MIDI input, each
-// sound's onset against the frame of the cycle that carried its note.
+// sound's onset against the frame of the cycle that carried its note. Each also reports the
+// figures of the notes no overrun of the server came near ("clear_"): an overrun skips frames
+// between a note's scheduling and its sound, which is the machine's doing, not ours.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -142,14 +144,24 @@ void BM_MidiOutputTiming(benchmark::State& state) {
 }
 
 // Median, 99th percentile and maximum of `values` as counters.
-void ReportSpread(benchmark::State& state, std::vector<double> values) {
+void ReportSpread(benchmark::State& state, std::vector<double> values,
+                  const std::string& prefix = "") {
   std::sort(values.begin(), values.end());
   auto at = [&](double q) {
     return values.empty() ? -1.0 : values[static_cast<std::size_t>(q * (values.size() - 1))];
   };
-  state.counters["median_frames"] = at(0.5);
-  state.counters["p99_frames"] = at(0.99);
-  state.counters["max_frames"] = at(1.0);
+  state.counters[prefix + "median_frames"] = at(0.5);
+  state.counters[prefix + "p99_frames"] = at(0.99);
+  state.counters[prefix + "max_frames"] = at(1.0);
+}
+
+// Whether the server overran between a note's scheduling (the clock's lead and the latency, a
+// generous 200 ms) and a period after its sound: such a note may be off by the frames the
+// server skipped, which says nothing of our timing.
+bool NearAnOverrun(const std::vector<std::int64_t>& overruns, std::int64_t frame, int rate) {
+  const std::int64_t before = rate / 5;
+  return std::any_of(overruns.begin(), overruns.end(),
+                     [&](std::int64_t at) { return at >= frame - before && at <= frame + 512; });
 }
 
 // Our sound through our own JACK client, with the first instrument sounding a sample whose
@@ -200,6 +212,7 @@ void BM_MidiWithJackSound(benchmark::State& state) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const int overruns = module.Xruns() - overrunsBefore;
+    const std::int64_t latency = speaker.SourceLatency();  // while our port is there
     TMidiOut::Instance().Close();
     song.Instruments.Clear();
     TAudioEngine::Instance().Free();
@@ -209,20 +222,26 @@ void BM_MidiWithJackSound(benchmark::State& state) {
     for (const auto& e : module.Events())
       if ((e.Bytes[0] & 0xF0) == 0x90 && e.Bytes[1] == 36) kicks.push_back(e.Frame);
     const std::vector<std::int64_t> onsets = speaker.Onsets();
-    const std::int64_t latency = speaker.SourceLatency();
     // Pairs each onset with the nearest kick: a kick lost to an overrun does not shift the rest.
+    const std::vector<std::int64_t> overrunFrames = speaker.XrunFrames();
     std::vector<double> errors;
+    std::vector<double> clear;  // of the notes no overrun came near
     for (const std::int64_t onset : onsets) {
       const std::int64_t heard = onset + latency;
       const auto next = std::lower_bound(kicks.begin(), kicks.end(), heard);
       std::int64_t best = INT64_MAX;
       if (next != kicks.end()) best = *next - heard;
       if (next != kicks.begin()) best = std::min(best, heard - *std::prev(next));
-      if (best != INT64_MAX) errors.push_back(static_cast<double>(best));
+      if (best == INT64_MAX) continue;
+      errors.push_back(static_cast<double>(best));
+      if (!NearAnOverrun(overrunFrames, onset, module.Rate()))
+        clear.push_back(static_cast<double>(best));
     }
     state.counters["kicks"] = static_cast<double>(kicks.size());
     state.counters["sounds"] = static_cast<double>(onsets.size());
     ReportSpread(state, errors);
+    ReportSpread(state, clear, "clear_");
+    state.counters["clear_notes"] = static_cast<double>(clear.size());
     state.counters["overruns"] = overruns;
   }
 }
@@ -259,6 +278,7 @@ void BM_PadToSound(benchmark::State& state) {
     const int overrunsBefore = pads.Xruns();
     std::vector<std::int64_t> sent;
     std::vector<double> delays;
+    std::vector<std::int64_t> heardAt;
     {
       TBusyCore busy;
       const auto end = TClock::now() + seconds;
@@ -269,8 +289,10 @@ void BM_PadToSound(benchmark::State& state) {
         while ((!pads.Sent() || speaker.Onsets().size() == heard) && TClock::now() < giveUp)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::vector<std::int64_t> onsets = speaker.Onsets();
-        if (onsets.size() > heard)
+        if (onsets.size() > heard) {
           delays.push_back(static_cast<double>(onsets[heard] - pads.SentFrame()));
+          heardAt.push_back(onsets[heard]);
+        }
         sent.push_back(pads.SentFrame());
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
       }
@@ -283,6 +305,12 @@ void BM_PadToSound(benchmark::State& state) {
     state.counters["unheard"] = static_cast<double>(sent.size() - delays.size());
     state.counters["period"] = speaker.Period();
     ReportSpread(state, delays);
+    const std::vector<std::int64_t> overrunFrames = speaker.XrunFrames();
+    std::vector<double> clear;
+    for (std::size_t i = 0; i < delays.size(); ++i)
+      if (!NearAnOverrun(overrunFrames, heardAt[i], speaker.Rate())) clear.push_back(delays[i]);
+    ReportSpread(state, clear, "clear_");
+    state.counters["clear_strikes"] = static_cast<double>(clear.size());
     state.counters["overruns"] = overruns;
   }
 }

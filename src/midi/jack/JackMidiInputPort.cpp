@@ -1,6 +1,7 @@
 #include "midi/jack/JackMidiInputPort.h"
 
 #include <jack/midiport.h>
+#include <jack/thread.h>
 
 #include <cerrno>
 
@@ -43,6 +44,11 @@ std::unique_ptr<TJackMidiInputPort> TJackMidiInputPort::Open(const std::string& 
     whyNot = "cannot connect MIDI input port \"" + source + "\"";
     return nullptr;
   }
+  // A pad's note must sound in the next cycle even on a busy machine: where the server runs in
+  // real time, the delivering thread does too, just below the server's own threads.
+  const int serverPriority = jack_client_real_time_priority(client);
+  if (serverPriority > 1)
+    jack_acquire_real_time_scheduling(port->Delivery.native_handle(), serverPriority - 1);
   return port;
 }
 

@@ -1,5 +1,6 @@
 #include "JackAudioRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/WavWriter.h"
@@ -61,8 +62,17 @@ std::vector<std::int64_t> TJackAudioRecorder::Onsets() const {
   return {Recorded.begin(), Recorded.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
+std::vector<std::int64_t> TJackAudioRecorder::XrunFrames() const {
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Xruns()), XrunAt.size());
+  return {XrunAt.begin(), XrunAt.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
 int TJackAudioRecorder::Xrun(void* self) {
-  static_cast<TJackAudioRecorder*>(self)->XrunCount.fetch_add(1, std::memory_order_relaxed);
+  auto* recorder = static_cast<TJackAudioRecorder*>(self);
+  const int index = recorder->XrunCount.load(std::memory_order_relaxed);
+  if (static_cast<std::size_t>(index) < recorder->XrunAt.size())
+    recorder->XrunAt[static_cast<std::size_t>(index)] = jack_frame_time(recorder->JackClient);
+  recorder->XrunCount.store(index + 1, std::memory_order_release);
   return 0;
 }
 

@@ -32,7 +32,9 @@ class TJackAudioRecorder {
   std::int64_t SourceLatency() const;
   // The frames at which sounds started so far (a copy, safe while recording goes on).
   std::vector<std::int64_t> Onsets() const;
-  int Xruns() const { return XrunCount.load(std::memory_order_relaxed); }
+  int Xruns() const { return XrunCount.load(std::memory_order_acquire); }
+  // The server's frame time when each overrun was reported (the first ones, a long run's worth).
+  std::vector<std::int64_t> XrunFrames() const;
 
  private:
   static int Process(jack_nframes_t frames, void* self);
@@ -47,5 +49,6 @@ class TJackAudioRecorder {
   std::vector<std::int64_t> Recorded = std::vector<std::int64_t>(Capacity);
   std::atomic<std::size_t> Count{0};
   std::atomic<int> XrunCount{0};
+  std::vector<std::int64_t> XrunAt = std::vector<std::int64_t>(Capacity);
   int Quiet = QuietFrames;  // process thread only
 };
