@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Tries before a busy machine's overrunning server counts as a skip, not a failure.
-constexpr int Passes = 5;
+constexpr int Passes = 10;
 
 // Our audio output to a client of the server, opened at the engine's usual 44.1 kHz: the
 // server runs at its own rate, which the output has to take.
