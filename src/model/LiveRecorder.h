@@ -19,8 +19,9 @@
 // clicks it) and notes heard in it are not placed; the first note placed is one that rounds to
 // step 0 of the second pass.
 //
-// Threads: StepDue comes from the clock's thread; everything else from one other thread (the
-// user interface's). The time line is guarded by a lock held for a few instructions.
+// Threads: StepDue comes from the clock's thread, Start from one other (the user interface's);
+// Line, Place and CountingIn may be called from any thread. The time line is guarded by a lock
+// held for a few instructions.
 class TLiveRecorder {
  public:
   struct TPlacement {
