@@ -665,6 +665,33 @@ TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices,
   return handle;
 }
 
+TSampleHandle TAudioEngine::SampleLoadData(std::shared_ptr<const TSampleData> data, int maxVoices) {
+  if (!data || maxVoices < 1 || maxVoices > MaxVoicesPerSample) {
+    SetAudioError(TAudioError::Illegal);
+    return 0;
+  }
+  std::lock_guard lock(Impl->Mutex);
+  const int rate = Impl->IsOpen() ? Impl->Rate : DefaultRate;
+  const int channels = Impl->IsOpen() ? Impl->OutChannels : DefaultChannels;
+  if (rate != data->Rate || channels != data->Channels) {
+    auto converted = TSampleDecoder::Convert(*data, rate, channels);
+    if (!converted) {
+      SetAudioError(TAudioError::Format);
+      return 0;
+    }
+    data = std::move(converted);
+  }
+  TSampleHandle handle = Impl->NextSample;
+  while (handle == 0 || Impl->Samples.count(handle) != 0) ++handle;
+  Impl->NextSample = handle + 1;
+  TSampleEntry entry;
+  entry.Data = std::move(data);
+  entry.MaxVoices = maxVoices;
+  Impl->Samples.emplace(handle, std::move(entry));
+  SetAudioError(TAudioError::Ok);
+  return handle;
+}
+
 bool TAudioEngine::SampleFree(TSampleHandle sample) {
   std::lock_guard lock(Impl->Mutex);
   Impl->Reclaim();

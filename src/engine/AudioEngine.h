@@ -65,6 +65,9 @@ class TAudioEngine {
   // the new sample shares its audio, with a handle and voice limit of its own.
   TSampleHandle SampleLoad(const std::string& path, int maxVoices = 32,
                            std::string* whyNot = nullptr);
+  // Loads audio made in memory (a built-in sound), converted to the output's rate and channel
+  // count when they differ. 0 on failure (error code set).
+  TSampleHandle SampleLoadData(std::shared_ptr<const TSampleData> data, int maxVoices = 32);
   bool SampleFree(TSampleHandle sample);
   // The decoded audio of a loaded sample, or null.
   std::shared_ptr<const TSampleData> SampleData(TSampleHandle sample) const;

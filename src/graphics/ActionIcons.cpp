@@ -441,6 +441,23 @@ const std::map<QString, Draw>& Pictures() {
       p.drawRect(QRectF(2.5, 2.5, 11, 11));
     };
     m["PlayLooped"] = Loop;
+    m["RecordMidi"] = [](QPainter& p) {
+      p.setPen(InkPen(1.0, kAccentRed.darker(150)));
+      p.setBrush(kAccentRed);
+      p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    };
+    // A pendulum metronome: a wooden body, its arm swung to one side.
+    m["Metronome"] = [](QPainter& p) {
+      p.setPen(InkPen());
+      p.setBrush(kWood);
+      p.drawPolygon(QPolygonF({{5.5, 1.5}, {10.5, 1.5}, {13.5, 14.5}, {2.5, 14.5}}));
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(4.5, 10.5, 7, 2.5));
+      p.setPen(InkPen(1.2));
+      p.drawLine(QPointF(8, 11.5), QPointF(11.5, 3));
+      p.setBrush(kInk);
+      p.drawEllipse(QPointF(10.4, 5.6), 1.2, 1.2);
+    };
     m["HitPanelToggleShow"] = [](QPainter& p) { Window(p, QRectF(2, 5, 12, 2.5)); };
     m["PatternPanelToggleShow"] = [](QPainter& p) { Window(p, QRectF(2, 8.5, 7.5, 5)); };
     m["SongPanelToggleShow"] = [](QPainter& p) { Window(p, QRectF(10.5, 8.5, 3.5, 5)); };

@@ -86,6 +86,16 @@ void TDrumPattern::AddTrack(int index) {
   for (int i = TrackCount - 1; i > index; --i) MoveTrackContents(i - 1, i);
 }
 
+int TDrumPattern::AppendTrackWhilePlaying(TDrumInstrument* instrument) {
+  if (TrackCount >= MaxTracks) return -1;
+  auto track = std::make_unique<TDrumTrack>();
+  track->SetStepCount(StepCount());
+  track->Instrument = instrument;
+  std::lock_guard tracks(TrackListMutex);
+  Tracks[TrackCount] = std::move(track);
+  return TrackCount++;
+}
+
 void TDrumPattern::DeleteTrack(int index) {
   if (TrackCount == 0 || index < 0 || index > TrackCount - 1 || IsPlaying()) return;
   for (int a = index; a < TrackCount - 1; ++a) MoveTrackContents(a + 1, a);

@@ -47,6 +47,11 @@ class TDrumPattern : public TPersistent {
 
   TNotifyEvent<TDrumPattern> OnStep;
   TNotifyEvent<TDrumPattern> OnFinished;
+  // Raised on the clock's thread by every tick that plays a step, before its hits, with the
+  // step and the moment it is due (its hits sound at that moment plus the output latency): the
+  // step grid for what must keep it (a metronome, a live recording's time line). The handler
+  // must not block.
+  TNotifyEvent<TDrumPattern, int, TClockTime> OnTick;
 
   std::array<std::unique_ptr<TDrumTrack>, MaxTracks> Tracks;  // 0 .. TrackCount-1 in use
 
@@ -81,6 +86,10 @@ class TDrumPattern : public TPersistent {
 
   // Inserts an empty track at 0..TrackCount; the tracks' contents below it move down one row.
   void AddTrack(int index);
+  // Adds an empty track for `instrument` below the others, also while the step clock runs (a
+  // live recording); the clock plays it from its next step. The new track's index, or -1 when
+  // the pattern has MaxTracks.
+  int AppendTrackWhilePlaying(TDrumInstrument* instrument);
   // Removes the track at 0..TrackCount-1; the contents below it move up one row.
   void DeleteTrack(int index);
   void DeleteAllTracks();
@@ -124,4 +133,7 @@ class TDrumPattern : public TPersistent {
   // OnFinished handler returns, after InTick is already down.
   std::vector<std::thread::id> TickThreads;
   std::uint64_t ClockGeneration = 0;  // one per start: a tick of an older run plays nothing
+  // Held by a tick while it walks the tracks, and by AppendTrackWhilePlaying while it grows
+  // TrackCount: the only change to the track list that may meet a running tick.
+  std::mutex TrackListMutex;
 };

@@ -150,7 +150,11 @@ void TDrumPattern::Tick(TClockTime due, std::uint64_t generation) {
   int step = Position;
   const int observed = step;
   if (step < 0 || step >= StepCount()) step = 0;
-  for (int t = 0; t < TrackCount; ++t) PlayStepAt(t, step, due);
+  OnTick(*this, step, due);
+  {
+    std::lock_guard tracks(TrackListMutex);
+    for (int t = 0; t < TrackCount; ++t) PlayStepAt(t, step, due);
+  }
 
   const int next = step == StepCount() - 1 ? 0 : step + 1;
   // SetPosition on the user-interface thread may have moved the cursor during this tick; the

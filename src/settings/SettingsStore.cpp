@@ -115,6 +115,8 @@ void LoadSettings() {
   s.MidiOutputChannel = ReadRegInteger("MidiOutputChannel", defaults.MidiOutputChannel);
   s.MidiInputPort = ReadRegString("MidiInputPort", defaults.MidiInputPort);
   s.MidiRecord = ReadRegBool("MidiRecord", defaults.MidiRecord);
+  s.CountIn = ReadRegBool("CountIn", defaults.CountIn);
+  s.Metronome = ReadRegBool("Metronome", defaults.Metronome);
   Settings = ClampedSettings(s);
 }
 
@@ -141,4 +143,6 @@ void SaveSettings() {
   WriteRegInteger("MidiOutputChannel", s.MidiOutputChannel);
   WriteRegString("MidiInputPort", s.MidiInputPort);
   WriteRegBool("MidiRecord", s.MidiRecord);
+  WriteRegBool("CountIn", s.CountIn);
+  WriteRegBool("Metronome", s.Metronome);
 }

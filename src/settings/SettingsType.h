@@ -55,6 +55,10 @@ struct SettingsType {
   int MidiOutputChannel = DefaultMidiChannel;
   std::string MidiInputPort;
   bool MidiRecord = false;
+  // Recording: a bar counted in by the metronome when recording starts playback; the metronome's
+  // click while playing (the transport bar's toggle).
+  bool CountIn = true;
+  bool Metronome = false;
 
   bool operator==(const SettingsType&) const = default;
 };

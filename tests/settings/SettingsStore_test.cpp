@@ -35,6 +35,8 @@ TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndCreatesTheStore) {
   EXPECT_EQ(Settings.MidiOutputChannel, 10);
   EXPECT_EQ(Settings.MidiInputPort, "");
   EXPECT_FALSE(Settings.MidiRecord);
+  EXPECT_TRUE(Settings.CountIn);
+  EXPECT_FALSE(Settings.Metronome);
   EXPECT_EQ(Settings, SettingsType{});
 
   EXPECT_TRUE(QFileInfo::exists(StoreFile()));
@@ -76,7 +78,9 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackUnchanged) {
                            .MidiOutputPort = "a2j:Drum Module [20] (playback): MIDI 1",
                            .MidiOutputChannel = 16,
                            .MidiInputPort = "Pads:out",
-                           .MidiRecord = true};
+                           .MidiRecord = true,
+                           .CountIn = false,
+                           .Metronome = true};
   Settings = saved;
   SaveSettings();
   Settings = SettingsType{};
@@ -113,7 +117,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValue) {
                            "MidiOutputPort",
                            "MidiOutputChannel",
                            "MidiInputPort",
-                           "MidiRecord"}) {
+                           "MidiRecord",
+                           "CountIn",
+                           "Metronome"}) {
     EXPECT_NE(text.find(std::string("\n") + name + "="), std::string::npos) << name;
   }
 }
@@ -141,6 +147,16 @@ TEST_F(SettingsStoreTest, DamagedValuesFallBackToTheirDefaults) {
   EXPECT_TRUE(Settings.UpdatePatternPlayPosCursor);
   EXPECT_FALSE(Settings.UseFancyGraphics);
   EXPECT_EQ(Settings.SaveNumBackups, 5);
+}
+
+// A store written before the recording options existed keeps its values and gets theirs.
+TEST_F(SettingsStoreTest, OlderStoreGetsTheRecordingDefaults) {
+  WriteStore("[General]\nMidiInputPort=Pads:out\nMidiRecord=1\n");
+  LoadSettings();
+  EXPECT_EQ(Settings.MidiInputPort, "Pads:out");
+  EXPECT_TRUE(Settings.MidiRecord);
+  EXPECT_EQ(Settings.CountIn, SettingsType{}.CountIn);
+  EXPECT_EQ(Settings.Metronome, SettingsType{}.Metronome);
 }
 
 // A damaged file still gives the values that parse, and saving repairs it instead of being

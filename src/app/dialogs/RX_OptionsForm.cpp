@@ -125,6 +125,8 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   });
   connect(MidiRecordCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { EditedSettings.MidiRecord = on; });
+  connect(CountInCheckBox, &QCheckBox::toggled, this,
+          [this](bool on) { EditedSettings.CountIn = on; });
 
   CentreOnMainWindowWhenShown();
 }
@@ -274,12 +276,17 @@ void TRX_OptionsForm::BuildMidiPage(QWidget* page, const std::vector<TMidiPortIn
   SetHint(MidiInputPortCombo, "Pads or a keyboard whose notes play the matching instruments.");
   MidiRecordCheckBox = new QCheckBox(QStringLiteral("Record from MIDI input"), input);
   MidiRecordCheckBox->setObjectName(QStringLiteral("MidiRecordCheckBox"));
-  // The setting is kept, but nothing records into the grid yet: not offered as if it did.
-  MidiRecordCheckBox->setEnabled(false);
   SetHint(MidiRecordCheckBox,
-          "Recording notes from the MIDI input into the grid is not available yet.");
+          "Offers the Record toggle of the transport bar: notes played while the current "
+          "pattern plays looped are placed at their nearest steps.");
+  CountInCheckBox = new QCheckBox(QStringLiteral("Count in one bar"), input);
+  CountInCheckBox->setObjectName(QStringLiteral("CountInCheckBox"));
+  SetHint(CountInCheckBox,
+          "When Record starts playback, the metronome counts one pass of the pattern in before "
+          "notes are placed.");
   inputRows->addRow(QStringLiteral("Port"), MidiInputPortCombo);
   inputRows->addRow(QString(), MidiRecordCheckBox);
+  inputRows->addRow(QString(), CountInCheckBox);
 
   auto* note = new QLabel(QStringLiteral("Ports are those of a running JACK server."), page);
   note->setObjectName(QStringLiteral("MidiPortsNote"));
@@ -321,6 +328,7 @@ void TRX_OptionsForm::ShowSettings() {
   }
   MidiOutputChannelSpin->setValue(Settings.MidiOutputChannel);
   MidiRecordCheckBox->setChecked(Settings.MidiRecord);
+  CountInCheckBox->setChecked(Settings.CountIn);
   (Settings.ExportSplitByInstrument ? ExportPerInstrumentRadio : ExportWholeSongRadio)
       ->setChecked(true);
   ExportNormalizeCheckBox->setChecked(Settings.ExportNormalize);

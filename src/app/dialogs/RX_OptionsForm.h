@@ -70,6 +70,7 @@ class TRX_OptionsForm : public TTiledDialog {
   QSpinBox* MidiOutputChannelSpin;
   QComboBox* MidiInputPortCombo;
   QCheckBox* MidiRecordCheckBox;
+  QCheckBox* CountInCheckBox;
   QPushButton* OkButton;
   QPushButton* CancelButton;
 };

@@ -576,6 +576,7 @@ void TMainFormLogic::PlaybackStopped() {
   Locked = false;
   UpdateCommands();
   if (EditingBeforePlayback) SetEditingMode(true);
+  View.PlaybackEnded();
 }
 
 void TMainFormLogic::ApplyNumBackups(const SettingsType& settings) {

@@ -32,4 +32,6 @@ class TMainFormView {
   virtual void CancelPendingCut() {}
   // The song's sequence position changed (posted from the timer thread, read it now).
   virtual void SequencePositionChanged() {}
+  // Playback has stopped and editing is unlocked again.
+  virtual void PlaybackEnded() {}
 };

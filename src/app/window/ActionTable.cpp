@@ -86,6 +86,12 @@ std::vector<TActionEntry> BuildTable() {
       {"Stop", "Transport", "&Stop", "Stop", "Stop playback", Q{Key(Ctrl | Qt::Key_Space)}},
       {"PlayLooped", "Transport", "Pl&ay looped", "Play looped",
        "Toggle looping of current pattern / song", Q{Key(Ctrl | Qt::Key_L)}, true, false},
+      // Beyond the command list above: recording from the MIDI input and the click.
+      {"RecordMidi", "Transport", "&Record", "Record",
+       "Record notes from the MIDI input into the current pattern, played looped",
+       Q{Key(Ctrl | Qt::Key_R)}, true, false},
+      {"Metronome", "Transport", "&Metronome", "Metronome", "Click on every beat while playing",
+       Q{Key(Ctrl | Qt::Key_M)}, true, false},
       {"HitPanelToggleShow", "View", "Hit panel", "Hit panel", "", Q{Key(Alt | Qt::Key_F1)}, true,
        true},
       {"PatternPanelToggleShow", "View", "Pattern panel", "Pattern panel", "",

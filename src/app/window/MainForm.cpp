@@ -29,6 +29,7 @@
 #include "app/grid/SelectionCommands.h"
 #include "app/logic/Caption.h"
 #include "app/logic/CommandId.h"
+#include "app/logic/LiveRecording.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
@@ -49,6 +50,7 @@
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
 #include "app/window/WindowLook.h"
+#include "audio/Metronome.h"
 #include "audio/MidiStartup.h"
 #include "audio/Prompt.h"
 #include "engine/AudioEngine.h"
@@ -119,6 +121,11 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   Steps = std::make_unique<TStepForwarders>(*this, [this] { PatternStepped(); });
   TMainFormView& view = *this;
   FormLogic = std::make_unique<TMainFormLogic>(view, *Files, *Exporter);
+  Click = std::make_unique<TMetronome>();
+  Click->Load();
+  Click->SetOn(Settings.Metronome);
+  Live = std::make_unique<TLiveRecording>(*FormLogic, *Click);
+  ConnectTicks();
   const std::string recoveryFolder = TRecoveryFolder::Default();
   Autosave = std::make_unique<TAutosaver>(*FormLogic, TRecoverySlot::Create(recoveryFolder));
   FormLogic->SetObserver(Autosave.get());
@@ -164,7 +171,12 @@ TRX_MainForm::~TRX_MainForm() {
   // The last snapshot write ends before the song it copied goes.
   FormLogic->SetObserver(nullptr);
   Autosave.reset();
+  // A pass still running is not kept: the window's undo history goes with it.
+  Live->Abandon();
   FormLogic.reset();
+  // The patterns, whose ticks reached these, are gone.
+  Live.reset();
+  Click.reset();
   Steps.reset();
   TAudioEngine::Instance().Free();
 }
@@ -267,7 +279,7 @@ void TRX_MainForm::CreateMenus() {
   TransportBar = newBar("RX_TransportToolbar");
   AddActions(*TransportBar, Actions,
              {"PlaySong", "ResumeSong", "-", "PlayPattern", "ResumePattern", "-", "Stop", "-",
-              "PlayLooped"});
+              "PlayLooped", "-", "RecordMidi", "Metronome"});
 
   // A ticked command ("Editing mode", "Play looped") shows as a clearly pressed button; the
   // style's own checked look is a faint highlight over the texture.
@@ -370,6 +382,12 @@ void TRX_MainForm::ConnectCommands() {
   on("PlayPattern", [&logic] { logic.PlayPattern(false); });
   on("ResumePattern", [&logic] { logic.PlayPattern(true); });
   on("Stop", [&logic] { logic.Stop(); });
+  on("RecordMidi", [this] { ToggleRecord(); });
+  Actions.at("Metronome")->setChecked(Settings.Metronome);
+  on("Metronome", [this] {
+    Settings.Metronome = Actions.at("Metronome")->isChecked();
+    Click->SetOn(Settings.Metronome);
+  });
   on("PlayLooped", [this, &logic] {
     logic.TogglePlayLooped();
     Actions.at("PlayLooped")->setChecked(logic.Song().Looped);
@@ -510,6 +528,7 @@ void TRX_MainForm::RefreshInstrumentList() {
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
   Steps->Listen(Song(), patternIndex);
+  ConnectTicks();
   // Another pattern (or a replaced song) is about to be shown: it starts at its cursor.
   PatternsPanel->PatternGrid()->ShowAnotherPattern();
 }
@@ -529,6 +548,66 @@ void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
     SongsPanel->SongSequenceList()->setEnabled(enabled);
   } else if (QAction* action = Action(name)) {
     action->setEnabled(enabled);
+  }
+}
+
+void TRX_MainForm::ConnectTicks() {
+  if (!Live || !FormLogic) return;
+  TSong& song = Song();
+  for (int i = 0; i < song.PatternCount(); ++i) {
+    TDrumPattern& pattern = *song.Patterns[i];
+    if (pattern.OnTick.IsSet()) continue;
+    pattern.OnTick.Set([live = Live.get()](TDrumPattern& ticking, int step, TClockTime due) {
+      live->Tick(ticking, step, due);
+    });
+  }
+}
+
+void TRX_MainForm::PlaybackEnded() {
+  // Stop ends a recording pass: the pass becomes one step of the undo history.
+  if (!Live || !Live->Recording()) return;
+  Live->End();
+  Actions.at("RecordMidi")->setChecked(false);
+}
+
+void TRX_MainForm::ToggleRecord() {
+  QAction* record = Actions.at("RecordMidi");
+  if (Live->Recording()) {
+    Live->End();
+    record->setChecked(false);
+    return;
+  }
+  record->setChecked(false);
+  TSong& song = Song();
+  const int index = CurrentPattern();
+  if (!Settings.MidiRecord || index < 0 || index >= song.PatternCount()) return;
+  const bool playsLooped =
+      song.Playing && !song.SongMode && song.PlayedPattern == index && song.Looped;
+  if (song.Playing && !playsLooped) {
+    statusBar()->showMessage("Recording plays the current pattern looped: stop the playback first",
+                             5000);
+    return;
+  }
+  // Started from silence, the pattern plays from its first step, counted in when asked; joined
+  // while it loops, recording begins at once.
+  Live->Begin(index, !song.Playing && Settings.CountIn);
+  record->setChecked(true);
+  if (!song.Playing) {
+    if (!song.Looped) Actions.at("PlayLooped")->trigger();
+    FormLogic->PlayPattern(false);
+  }
+}
+
+void TRX_MainForm::ApplyRecordOptions() {
+  QAction* record = Actions.at("RecordMidi");
+  record->setEnabled(Settings.MidiRecord);
+  record->setToolTip(Settings.MidiRecord
+                         ? record->statusTip()
+                         : QStringLiteral("Record: turn on \"Record from MIDI input\" in the "
+                                          "options (MIDI tab) first"));
+  if (!Settings.MidiRecord && Live->Recording()) {
+    Live->End();
+    record->setChecked(false);
   }
 }
 
@@ -574,18 +653,28 @@ void TRX_MainForm::ApplyMidiInput() {
       MidiInputSource,
       [this](const TMidiNoteIn& in) {
         QMetaObject::invokeMethod(
-            this, [this, note = in.Note, velocity = in.Velocity] { PlayMidiNote(note, velocity); },
-            Qt::QueuedConnection);
+            this, [this, in] { MidiNoteArrived(in); }, Qt::QueuedConnection);
       },
       whyNot);
   if (!MidiInput)
     statusBar()->showMessage(QString::fromStdString("MIDI input off: " + whyNot), 15000);
 }
 
-void TRX_MainForm::PlayMidiNote(int note, int velocity) {
-  const TMidiNoteRouter::TRoute route = MidiRouter.Route(Song(), note);
-  if (route.Instrument) route.Instrument->PlayHit(velocity);
-  if (!route.Message.empty()) statusBar()->showMessage(QString::fromStdString(route.Message), 5000);
+void TRX_MainForm::MidiNoteArrived(const TMidiNoteIn& in) {
+  const TMidiNoteRouter::TRoute route = MidiRouter.Route(Song(), in.Note);
+  std::string message = route.Message;
+  if (route.Instrument) {
+    route.Instrument->PlayHit(in.Velocity);
+    if (Live->Recording()) {
+      // The player heard the pattern's hits this much after they were due: the note belongs
+      // where a hit due that much before its arrival would be.
+      const TClockTime arrived = in.Arrived;
+      const TClock::duration latency = TAudioEngine::Instance().OutputTime(arrived) - arrived;
+      const std::string told = Live->Note(*route.Instrument, in.Velocity, arrived, latency);
+      if (!told.empty()) message = told;
+    }
+  }
+  if (!message.empty()) statusBar()->showMessage(QString::fromStdString(message), 5000);
 }
 
 void TRX_MainForm::ApplyOptions() {
@@ -594,6 +683,7 @@ void TRX_MainForm::ApplyOptions() {
       ApplyMidiOutput(Settings.MidiOutputPort, Settings.MidiOutputChannel);
   if (!midiWarning.empty()) statusBar()->showMessage(QString::fromStdString(midiWarning), 15000);
   ApplyMidiInput();
+  ApplyRecordOptions();
   RefreshPatternGrid();
   FormLogic->ApplyNumBackups(Settings);
   Autosave->Configure(Settings.AutosaveEnabled, Settings.AutosaveDelay * 1000);

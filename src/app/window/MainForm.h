@@ -30,6 +30,8 @@ class TGridKeys;
 class TGridMouseEditing;
 class THitTemplatePanel;
 class TInstrumentsController;
+class TLiveRecording;
+class TMetronome;
 class TMainFormLogic;
 class TPatternPanel;
 class TPatternPanelController;
@@ -98,6 +100,12 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   // The step the play cursor shows: the current pattern's position as of the last step event.
   int PlayCursorStep() const { return PlayCursor; }
 
+  // A note-on from the MIDI input, on this thread: the matching instrument sounds at once, and
+  // while recording the note is placed in the pattern.
+  void MidiNoteArrived(const TMidiNoteIn& in);
+  // Recording from the MIDI input and the metronome (the Record and Metronome toggles).
+  TLiveRecording& LiveRecording() { return *Live; }
+
  signals:
   // A posted step event ran: the play cursor moved to `step` of the current pattern.
   void PlayCursorMoved(int step);
@@ -119,6 +127,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void CommandEnabledChanged(TCommandId id, bool enabled) override;
   void SequencePositionChanged() override;
   void CancelPendingCut() override;
+  void PlaybackEnded() override;
 
   void CreateActions();
   void CreateMenus();
@@ -136,8 +145,13 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   // Opens the MIDI input the settings name (once per setting); a port that is not there leaves
   // one line in the status bar.
   void ApplyMidiInput();
-  // A note-on from the MIDI input, on this thread: the matching instrument sounds at once.
-  void PlayMidiNote(int note, int velocity);
+  // The Record toggle: starts a pass (and looped playback of the current pattern, when nothing
+  // plays) or ends the one running.
+  void ToggleRecord();
+  // Every pattern's step clock reports its ticks to the recording and the metronome.
+  void ConnectTicks();
+  // The Record toggle is offered only with "Record from MIDI input" on; it says why otherwise.
+  void ApplyRecordOptions();
 
   std::unique_ptr<TFileChooser> Files;
   std::unique_ptr<TExportRunner> Exporter;
@@ -171,4 +185,6 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   std::unique_ptr<TMidiInputPort> MidiInput;
   std::string MidiInputSource;  // the setting MidiInput was opened for
   TMidiNoteRouter MidiRouter;
+  std::unique_ptr<TMetronome> Click;
+  std::unique_ptr<TLiveRecording> Live;
 };

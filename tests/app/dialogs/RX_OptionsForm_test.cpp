@@ -346,8 +346,13 @@ TEST_F(OptionsFormTest, MidiListsOfferThePortsOfTheirDirection) {
                                       "Keyboard:out (not available) = Keyboard:out"}));
   EXPECT_EQ(input->currentIndex(), 2);
   EXPECT_EQ(Find<QSpinBox>(form, "MidiOutputChannelSpin")->value(), 10);
-  // Kept in the settings, but not offered until recording into the grid exists.
-  EXPECT_FALSE(Find<QCheckBox>(form, "MidiRecordCheckBox")->isEnabled());
+  QCheckBox* record = Find<QCheckBox>(form, "MidiRecordCheckBox");
+  QCheckBox* countIn = Find<QCheckBox>(form, "CountInCheckBox");
+  EXPECT_TRUE(record->isEnabled());
+  EXPECT_FALSE(record->isChecked());
+  EXPECT_TRUE(countIn->isChecked());
+  record->click();
+  countIn->click();
 
   ChooseNext(output);
   EXPECT_EQ(form.Edited().MidiOutputPort, "a2j:Drum Module [20] (playback): MIDI 1");
@@ -356,6 +361,8 @@ TEST_F(OptionsFormTest, MidiListsOfferThePortsOfTheirDirection) {
   LoadSettings();
   EXPECT_EQ(Settings.MidiOutputPort, "a2j:Drum Module [20] (playback): MIDI 1");
   EXPECT_EQ(Settings.MidiInputPort, "Keyboard:out");
+  EXPECT_TRUE(Settings.MidiRecord);
+  EXPECT_FALSE(Settings.CountIn);
 }
 
 }  // namespace

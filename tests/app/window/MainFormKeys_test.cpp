@@ -51,6 +51,8 @@ TEST_F(MainFormKeys, EveryKeyReachesItsOwnActionOnly) {
       {Qt::Key_F10, "TemplateSwitchToTuplets"},
       {Qt::CTRL | Qt::Key_L, "PlayLooped"},
       {Qt::CTRL | Qt::Key_L, "PlayLooped"},
+      {Qt::CTRL | Qt::Key_M, "Metronome"},
+      {Qt::CTRL | Qt::Key_M, "Metronome"},
       {Qt::CTRL | Qt::Key_Space, "Stop"},
   };
   for (const KeyCase& c : cases) {

@@ -97,7 +97,8 @@ TEST_F(MainForm, MenusAndBarsShowTheirCommandsWithTheirTexts) {
   for (QAction* action : window.TransportToolbar().actions())
     transport << (action->isSeparator() ? "-" : action->objectName());
   EXPECT_EQ(transport.join(' '),
-            "PlaySong ResumeSong - PlayPattern ResumePattern - Stop - PlayLooped");
+            "PlaySong ResumeSong - PlayPattern ResumePattern - Stop - PlayLooped - RecordMidi "
+            "Metronome");
 
   QStringList popup;
   for (QAction* action : window.PopupMenu("PatternToEditPopupMenu")->actions())
