@@ -26,6 +26,9 @@ scripts/windows/wine-run cmd /c exit 0 >/dev/null 2>&1
 # The cases that depend on timing and threads stay out for now: under Wine on a busy machine
 # the audio engine's and the periodic timer's have run into the time limit.
 ctest --preset windows -L 'core|graphics|cli' -LE concurrency
+# The command-line cases that play in real time or wait for a MIDI port do hold under Wine on a
+# busy machine (50 runs in a row).
+ctest --preset windows -R '^cli_(PlayCommand|MidiCommandLine)_test\.concurrency$'
 echo "windows: built and tested in $((SECONDS - start)) s"
 # PortAudio's Windows outputs: Wine's ALSA driver gets a null device (wine-run), and both host
 # APIs list an output on it.
