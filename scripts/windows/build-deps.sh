@@ -78,8 +78,10 @@ SRC
 
 # In $SRC: unpacks $1's upstream tarball into $1.tmp, with its debian/ folder on top.
 unpack_tarballs() {
-  local pkg=$1 orig debian
-  orig=$(ls "${pkg}"_*.orig.tar.* | grep -v '\.asc$' | head -1)
+  local pkg=$1 orig="" debian file
+  for file in "${pkg}"_*.orig.tar.*; do
+    case $file in *.asc) ;; *) orig=$file && break ;; esac
+  done
   debian=$(ls "${pkg}"_*.debian.tar.* | head -1)
   rm -rf "$pkg.tmp" && mkdir "$pkg.tmp"
   tar -xf "$orig" -C "$pkg.tmp" --strip-components=1
