@@ -13,10 +13,10 @@ set(RUXBEAT_UNBUILT_TESTS
   # Their fixtures are POSIX-only: FIFOs, devices (/dev/full, /dev/zero), symlinks, file
   # modes, resource limits, fork/exec/kill and signals, and a freedesktop.org trash under a
   # private HOME. The code they test builds for Windows; its Windows behaviour is covered by
-  # the tests below that do run, and the rest is left to tests written for Windows.
+  # the tests below that do run, and the rest is left to tests written for Windows. (Where a
+  # suite's POSIX-only cases sit in a *_posix_test.cpp of their own, the rest runs here too.)
   settings_SettingsStore_test
   engine_RealDevice_test
-  engine_SampleDecoder_test
   engine_WavWriter_test
   model_SongFileLoad_test
   model_SongFileSave_test
@@ -24,15 +24,6 @@ set(RUXBEAT_UNBUILT_TESTS
   model_SongFileFormat_test
   export_OutputFile_test
   export_WavExporterFiles_test
-  # Command-line tests that end the program with POSIX signals, write through symlinks and to
-  # /dev/null (play, render), or make FIFOs and names that are not UTF-8 (info); the other
-  # command-line tests run under Wine.
-  cli_PlayCommand_test
-  cli_RenderCommand_test
-  cli_InfoCommand_test
-  # Takes turns with other tests for the PulseAudio server through flock; Windows has neither,
-  # and scripts/windows/test.sh checks the device list under Wine itself.
-  cli_DevicesCommand_test
 )
 
 # 64-bit file offsets for the C runtime's descriptors (lseek, fstat), as on Linux.
@@ -53,9 +44,6 @@ set(RUXBEAT_SKIPPED_TESTS
   Ratios/HeadingImagesTest.TrackWithoutInstrumentSaysEmptyWhateverNameItLastHad/*
   # Names with control characters, which Windows does not allow in file names.
   TerminalText.HostileNamesReachNoTerminal
-  # Its device case: Windows takes NUL (and /dev/null) given as the output for a file name in the
-  # root folder and fails to write it ("Permission denied") instead of refusing a device.
-  MidiCommand.RefusalsWriteNothingAndSayWhy
   # Passed when run alone, but once hung until its 600 s timeout in a full run under Wine on a
   # loaded machine; not yet understood.
   VoiceMixerTest.ControlAndAudioThreadsShareOnlyTheQueueAndEndFlags

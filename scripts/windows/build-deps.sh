@@ -7,9 +7,10 @@
 # Fast path: the prebuilt tree (a tarball beside the repository, in ../shared/windows or
 # RX_WIN64_TARBALL) is unpacked when its SHA-256 matches scripts/windows/rx-win64.tar.xz.sha256.
 # Otherwise the tree is built from source by the recipe below: SLOW, about an hour for Qt on two
-# cores. Either way the tree then gains what it lacks and is cheap to add (soxr's pkg-config
-# file). `--mp3` also rebuilds libsndfile with MP3 (mpg123 and lame from Debian's sources: a
-# few minutes more). Nothing is downloaded but Debian packages.
+# cores. Either way the tree then gains what it lacks and is cheap to add: soxr's pkg-config
+# file, and MP3 in libsndfile (mpg123 and lame from Debian's sources, then libsndfile again: a
+# few minutes, once; a stamp in the tree skips it afterwards). Nothing is downloaded but Debian
+# packages.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -21,13 +22,11 @@ if [ -z "$TARBALL" ]; then
     if [ -f "$dir/rx-win64.tar.xz" ]; then TARBALL=$dir/rx-win64.tar.xz && break; fi
   done
 fi
-WANT_MP3=0
 FROM_SOURCE=0
 for arg in "$@"; do
   case $arg in
-    --mp3) WANT_MP3=1 ;;
     --from-source) FROM_SOURCE=1 ;;
-    *) echo "usage: $0 [--mp3] [--from-source]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--from-source]" >&2; exit 2 ;;
   esac
 done
 
@@ -77,14 +76,31 @@ SRC
   apt-get update -qq
 }
 
+# In $SRC: unpacks $1's upstream tarball into $1.tmp, with its debian/ folder on top.
+unpack_tarballs() {
+  local pkg=$1 orig="" debian file
+  for file in "${pkg}"_*.orig.tar.*; do
+    case $file in *.asc) ;; *) orig=$file && break ;; esac
+  done
+  debian=$(ls "${pkg}"_*.debian.tar.* | head -1)
+  rm -rf "$pkg.tmp" && mkdir "$pkg.tmp"
+  tar -xf "$orig" -C "$pkg.tmp" --strip-components=1
+  tar -xf "$debian" -C "$pkg.tmp"
+}
+
 # Unpacks Debian source package $1 into $SRC/$1 (once) and prints that folder.
 source_of() {
   local pkg=$1
   mkdir -p "$SRC"
   if [ ! -d "$SRC/$pkg" ]; then
-    (cd "$SRC" && apt-get source -qq --download-only "$pkg" >/dev/null &&
-      dpkg-source -x --skip-patches ./"${pkg}"_*.dsc "$pkg.tmp" >/dev/null 2>&1 ||
-      dpkg-source -x ./"${pkg}"_*.dsc "$pkg.tmp" >/dev/null)
+    # apt checks each file it fetches against the signed index. Some mirrors lack the upstream
+    # signature (.orig.tar.*.asc) a .dsc lists, which fails apt-get and dpkg-source alike: then
+    # the checked orig and debian tarballs are unpacked as dpkg-source would.
+    (cd "$SRC" && rm -rf "$pkg.tmp" &&
+      { apt-get source -qq --download-only "$pkg" >/dev/null 2>"$pkg.apt-errors" ||
+        ! grep -v '\.asc ' "$pkg.apt-errors" | grep -q '^E:.*Failed to fetch http'; } &&
+      { dpkg-source -x --skip-patches ./"${pkg}"_*.dsc "$pkg.tmp" >/dev/null 2>&1 ||
+        dpkg-source -x ./"${pkg}"_*.dsc "$pkg.tmp" >/dev/null 2>&1 || unpack_tarballs "$pkg"; })
     mv "$SRC/$pkg.tmp" "$SRC/$pkg"
   fi
   echo "$SRC/$pkg"
@@ -129,9 +145,16 @@ build_audio_libraries() {
 
 # libsndfile needs all four Xiph libraries or none; $1 says whether MP3 is on.
 build_sndfile() {
+  local mpeg=$1
+  shift
   cmake_build "$(source_of libsndfile)" sndfile -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF \
-    -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG="$1" \
-    -DCMAKE_C_FLAGS="-DFLAC__NO_DLL"
+    -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG="$mpeg" \
+    -DCMAKE_C_FLAGS="-DFLAC__NO_DLL" "$@"
+}
+
+# The Windows libraries CMake links every MinGW program with by default.
+win32_libraries() {
+  echo "-lkernel32 -luser32 -lgdi32 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32 -ladvapi32"
 }
 
 build_qt() {
@@ -165,15 +188,23 @@ build_from_source() {
 }
 
 # MP3 in libsndfile: mpg123 (decoding) and lame (encoding), static, then libsndfile again.
+mp3_stamp=$PREFIX/share/rx-win64/mp3
 add_mp3() {
+  [ -f "$mp3_stamp" ] && return 0
+  echo "build-deps: adding MP3 to libsndfile (mpg123, lame, libsndfile from Debian's sources)"
+  local t0=$SECONDS
   bash "$here/install-deps.sh" dpkg-dev autoconf automake libtool patch
   enable_sources
   autotools_build "$(source_of mpg123)" --disable-shared --enable-static --with-cpu=x86-64 \
-    --disable-components --enable-libmpg123
+    --disable-network --disable-modules
   CPPFLAGS=-D_FORTIFY_SOURCE=0 autotools_build "$(source_of lame)" --disable-shared \
     --enable-static --disable-frontend --disable-decoder
-  build_sndfile ON
+  # The static libmpg123 uses the shell's path functions; libsndfile's CMake does not know.
+  build_sndfile ON -DCMAKE_C_STANDARD_LIBRARIES="-lshlwapi $(win32_libraries)"
   $HOST-strip --strip-unneeded "$PREFIX/bin/libsndfile.dll"
+  mkdir -p "$(dirname "$mp3_stamp")"
+  echo "mpg123 lame libsndfile" >"$mp3_stamp"
+  echo "build-deps: MP3 added in $((SECONDS - t0)) s"
 }
 
 # soxr's CMake writes no pkg-config file for a Windows build; CMakeLists finds soxr that way.
@@ -196,5 +227,5 @@ if [ "$FROM_SOURCE" = 1 ] || ! unpack_prebuilt; then
   build_from_source
 fi
 add_soxr_pc
-if [ "$WANT_MP3" = 1 ]; then add_mp3; fi
+add_mp3
 echo "build-deps: Windows dependency tree ready in $PREFIX"

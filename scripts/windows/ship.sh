@@ -2,9 +2,8 @@
 # The Windows window program, shipped and proven under Wine: cross-builds ruxbeat.exe (with
 # ruxbeat-cli.exe and the demo song), makes the portable zip and the installer, checks both under
 # Wine (silent install, start from the installed folder, clean uninstall, no missing import) and
-# runs the window's smoke test on Xvfb with a screenshot. Kept apart from scripts/windows/test.sh
-# because building the window for Windows from scratch adds several CPU minutes to that step.
-# RUXBEAT_WINDOWS_JOBS sets the build's parallelism (default: every core).
+# runs the window's smoke test on Xvfb with a screenshot. scripts/windows/test.sh ends with it, on
+# the build it made. RUXBEAT_WINDOWS_JOBS sets the build's parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -15,6 +15,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/OutputName.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/TerminalText.h"
 #include "import/GrooveImporter.h"
@@ -91,7 +92,7 @@ int ImportMidi(const TCliInvocation& args) {
     return 1;
   }
 
-  const std::string outFile = std::filesystem::absolute(outName, error).string();
+  const std::string outFile = AbsoluteOutputName(outName);
   TSong song;
   if (const std::optional<std::string> kit = args.Value("kit")) {
     const TCliSongLoad load = LoadCliSong(song, *kit, true);

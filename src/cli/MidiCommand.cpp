@@ -11,6 +11,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/CliSong.h"
 #include "cli/Command.h"
+#include "cli/OutputName.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/PatternChoice.h"
 #include "cli/TerminalText.h"
@@ -43,8 +44,7 @@ int Midi(const TCliInvocation& args) {
   }
 
   // The output name counts from where the command was started, not from the song's folder.
-  std::error_code error;
-  const std::string outFile = std::filesystem::absolute(outName, error).string();
+  const std::string outFile = AbsoluteOutputName(outName);
 
   TSong song;
   const TCliSongLoad load = LoadCliSong(song, args.Argument(0));

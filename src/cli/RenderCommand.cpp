@@ -18,6 +18,7 @@
 #include "cli/CliSong.h"
 #include "cli/Command.h"
 #include "cli/EndingSignals.h"
+#include "cli/OutputName.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/PatternChoice.h"
 #include "cli/TerminalText.h"
@@ -185,8 +186,7 @@ int Render(const TCliInvocation& invocation) {
 
   // The output name given on the command line counts from where the command was started, not
   // from the song's folder as the exporter's relative names do.
-  std::error_code error;
-  const std::string outFile = std::filesystem::absolute(args->OutFile, error).string();
+  const std::string outFile = AbsoluteOutputName(args->OutFile);
 
   TSong song;
   const TCliSongLoad load = LoadCliSong(song, args->SongFile);

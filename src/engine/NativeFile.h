@@ -52,6 +52,10 @@ class TNativeFile {
   // Best effort: renames in `folder` reach the disk.
   static void SyncFolder(const std::string& folder);
 
+  // Whether names here may start with a drive ("C:\...") or a network share ("\\server\..."):
+  // on Windows they do; elsewhere such a name, read from a song made on Windows, names nothing.
+  static bool HasDrives();
+
   // A path from a UTF-8 name, and the UTF-8 name of a path: names are UTF-8 throughout the
   // program, while std::filesystem on Windows would read and write them in the ANSI code page.
   static std::filesystem::path PathOf(const std::string& name);

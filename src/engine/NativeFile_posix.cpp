@@ -107,3 +107,7 @@ std::filesystem::path TNativeFile::PathOf(const std::string& name) {
 std::string TNativeFile::NameOf(const std::filesystem::path& path) {
   return path.string();
 }
+
+bool TNativeFile::HasDrives() {
+  return false;
+}

@@ -224,3 +224,7 @@ std::string TNativeFile::NameOf(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
   return std::string(name.begin(), name.end());
 }
+
+bool TNativeFile::HasDrives() {
+  return true;
+}

@@ -121,6 +121,9 @@ bool TSampleDecoder::Open(const std::string& path, TOpenedFile& opened) {
     const int error = path.empty() ? ENOENT : errno;
     if (error == ENOENT || error == ENOTDIR)
       return Fail(TAudioError::FileOpen, "not found", "File not found: " + path);
+    // Windows refuses to open a folder as a file at all.
+    if (TNativeFile::Exists(path) && !TNativeFile::IsRegularFile(path))
+      return Fail(TAudioError::FileOpen, "not a file", "Not a file: " + path);
     return Fail(TAudioError::FileOpen, "unreadable",
                 "Cannot open file: " + path + " (" + std::strerror(error) + ")");
   }

@@ -11,6 +11,10 @@ namespace fs = std::filesystem;
 std::string ExportTargetRefusal(const TSong& song, const std::string& fileName) {
   // Names are UTF-8; on Windows std::filesystem would read narrow names in the ANSI code page.
   const fs::path target = TNativeFile::PathOf(fileName);
+  // Asked first: a device may be no file the file system lists (Windows' "NUL", "CON"...).
+  const TOutputFile::TTarget found = TOutputFile::Inspect(fileName);
+  if (found.Exists && !found.Regular)
+    return "Not overwriting " + fileName + ": it is " + found.Kind;
   std::error_code error;
   if (!fs::exists(fs::symlink_status(target, error))) return "";
   if (!song.FileName.empty() && fs::equivalent(TNativeFile::PathOf(song.FileName), target, error))
@@ -25,8 +29,5 @@ std::string ExportTargetRefusal(const TSong& song, const std::string& fileName) 
         return "Not overwriting a sample file of the song: " + fileName;
     }
   }
-  const TOutputFile::TTarget found = TOutputFile::Inspect(fileName);
-  if (found.Exists && !found.Regular)
-    return "Not overwriting " + fileName + ": it is " + found.Kind;
   return "";
 }

@@ -92,11 +92,48 @@ long WriterOf(const std::string& rest) {
   return pid;
 }
 
+// What an opened name is when it is no file on a disk: "a device" for NUL, CON, COM1 and the
+// like (in any folder, with any extension, as Windows reads those names), "a pipe" for a named
+// pipe; "" otherwise.
+std::string SpecialKind(const std::wstring& wide) {
+  // No access asked for: only the type of what the name opens is wanted.
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const DWORD type = ::GetFileType(handle);
+  ::CloseHandle(handle);
+  if (type == FILE_TYPE_CHAR) return "a device";
+  if (type == FILE_TYPE_PIPE) return "a pipe";
+  return {};
+}
+
+// Whether the last part of `path` is one of the names Windows keeps for its devices in every
+// folder ("NUL", "con.wav", "COM1.mid"...): such a name opens the device, never a file.
+bool IsDeviceName(const std::string& path) {
+  std::string name = NameOf(path);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX") return true;
+  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
 }  // namespace
 
 TOutputFile::TTarget TOutputFile::Inspect(const std::string& path) {
   TTarget target;
   const std::wstring wide = Wide(path);
+  // Devices may have no attributes at all (NUL under Wine): they are asked what they are first.
+  const std::string special = IsDeviceName(path) ? std::string("a device")
+                              : wide.empty()     ? std::string()
+                                                 : SpecialKind(wide);
+  if (!special.empty()) {
+    target.Exists = true;
+    target.Kind = special;
+    return target;
+  }
   const DWORD attributes =
       wide.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {

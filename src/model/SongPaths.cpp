@@ -74,6 +74,7 @@ std::string StoredSamplePath(const std::string& fileName, const std::string& fol
 }
 
 bool IsForeignAbsolutePath(const std::string& stored) {
+  if (TNativeFile::HasDrives()) return false;
   const bool drive =
       stored.size() >= 2 && stored[1] == ':' &&
       ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z'));

@@ -15,12 +15,13 @@ class TFolderListings;
 // `fileName`. With an empty folder or a relative file name, the path is kept whole.
 std::string StoredSamplePath(const std::string& fileName, const std::string& folder);
 
-// The full normalised path a stored path names, taken from `folder` (ending in "/"). A
-// Windows drive or network path ("C:\...", "\\server\...") cannot exist here and comes back as
-// stored. An empty stored path gives an empty result.
+// The full normalised path a stored path names, taken from `folder` (ending in "/"). Where
+// there are no drives, a Windows drive or network path ("C:\...", "\\server\...") cannot exist
+// and comes back as stored. An empty stored path gives an empty result.
 std::string ResolveStoredPath(const std::string& stored, const std::string& folder);
 
-// True for the stored Windows drive and network paths that ResolveStoredPath keeps as stored.
+// True for the stored Windows drive and network paths that ResolveStoredPath keeps as stored,
+// where they cannot exist (never on Windows, where they are ordinary absolute paths).
 bool IsForeignAbsolutePath(const std::string& stored);
 
 // The file-name part of a resolved or stored path, after the last "/" or "\".

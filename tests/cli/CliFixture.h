@@ -80,6 +80,9 @@ pid_t StartCli(const std::vector<std::string>& args, const fs::path& folder,
                const TEnvironment& environment = {});
 // The exit status, or -1 when the command had to be killed after `giveUp`.
 int WaitCli(pid_t pid, std::chrono::seconds giveUp = std::chrono::seconds(60));
+// The system's null device as a file name: "/dev/null", or "NUL" on Windows.
+std::string NullDevice();
+
 // Starts, waits, and reads what the command printed (as text).
 TRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
             const TEnvironment& environment = {});

@@ -10,6 +10,10 @@
 
 namespace cli_test {
 
+std::string NullDevice() {
+  return "/dev/null";
+}
+
 pid_t StartCli(const std::vector<std::string>& args, const fs::path& folder,
                const TEnvironment& environment) {
   const pid_t pid = ::fork();

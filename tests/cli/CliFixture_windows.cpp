@@ -104,6 +104,10 @@ HANDLE Start(std::wstring commandLine, HANDLE in, HANDLE out, HANDLE err,
 
 }  // namespace
 
+std::string NullDevice() {
+  return "NUL";
+}
+
 pid_t StartCli(const std::vector<std::string>& args, const fs::path& folder,
                const TEnvironment& environment) {
   const std::wstring program = fs::path(RUXBEAT_CLI).wstring();

@@ -1,66 +1,36 @@
 // `ruxbeat-cli info`: the JSON description of a song, the text summary, and the exit status
-// for every kind of failure.
+// for every kind of failure. FIFOs and file names that are not text, which only POSIX systems
+// have: InfoCommand_posix_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "CliFixture.h"
-
-namespace {
+#include "InfoCommandFixture.h"
 
 using namespace cli_test;
 
-class InfoCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Folder = TestFolder("ruxbeat-cli-info");
-    fs::create_directories(Folder / "kit");
-    fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kit" / "kick.wav");
+namespace {
 
-    // One instrument with a sample that is there and one that is not; a 90 bpm pattern with
-    // a single hit, a tuplet and a track without instrument; one entry played twice.
-    TSongBytes song;
-    song.Raw("RX10").Str("Caf\xE9").Int(1);
-    song.Str("Kick").Str("kit\\kick.wav").Str("gone.wav");
-    for (int slot = 2; slot < 10; ++slot) song.Str("");
-    song.Raw(std::string(1, '\0')).Int(80).Int(0x00FF8040).Int(36);
-    song.Int(1).Str("Verse").Int(90).Int(4).Int(16).Int(4).Int(2);
-    song.Int(0).Int(16).Hit(1, 1, {100}).Int(0).Int(0).Int(0).Hit(3, 2, {10, 20, 30});
-    for (int step = 5; step < 16; ++step) song.Int(0);
-    song.Int(-1).Int(16);
-    for (int step = 0; step < 16; ++step) song.Int(0);
-    song.Int(1).Int(0).Int(2);
-    Song = Folder / "my song.rx";
-    song.WriteTo(Song);
-  }
-  void TearDown() override { fs::remove_all(Folder); }
-
-  TRun Run(const std::vector<std::string>& args) const { return RunCli(args, Folder); }
-
-  fs::path Folder;
-  fs::path Song;
-};
-
-QStringList Keys(const QJsonObject& object) {
-  QStringList keys = object.keys();
-  keys.sort();
-  return keys;
+// A PCM WAV header for 16-bit frames, then `frames` x `channels` zero frames.
+std::string Wav(int channels, int rate, int frames) {
+  TSongBytes wav;
+  const int data = frames * channels * 2;
+  wav.Raw("RIFF").Int(36 + data).Raw("WAVEfmt ").Int(16);
+  wav.Raw(std::string("\x01\x00", 2)).Raw(std::string(1, static_cast<char>(channels)) + '\0');
+  wav.Int(rate).Int(rate * channels * 2);
+  wav.Raw(std::string(1, static_cast<char>(channels * 2)) + '\0').Raw(std::string("\x10\x00", 2));
+  wav.Raw("data").Int(data).Raw(std::string(static_cast<std::size_t>(data), '\0'));
+  return wav.Bytes;
 }
 
-QJsonArray Ints(std::vector<int> values) {
-  QJsonArray array;
-  for (int v : values) array.append(v);
-  return array;
-}
+}  // namespace
 
 TEST_F(InfoCommand, JsonDescribesTheWholeSong) {
   const TRun run = Run({"info", Song.string(), "--json"});
@@ -166,19 +136,7 @@ TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
   }
 }
 
-// A PCM WAV header for 16-bit frames, then `frames` x `channels` zero frames.
-std::string Wav(int channels, int rate, int frames) {
-  TSongBytes wav;
-  const int data = frames * channels * 2;
-  wav.Raw("RIFF").Int(36 + data).Raw("WAVEfmt ").Int(16);
-  wav.Raw(std::string("\x01\x00", 2)).Raw(std::string(1, static_cast<char>(channels)) + '\0');
-  wav.Int(rate).Int(rate * channels * 2);
-  wav.Raw(std::string(1, static_cast<char>(channels * 2)) + '\0').Raw(std::string("\x10\x00", 2));
-  wav.Raw("data").Int(data).Raw(std::string(static_cast<std::size_t>(data), '\0'));
-  return wav.Bytes;
-}
-
-TEST_F(InfoCommand, EachSampleThatDoesNotLoadSaysWhyAndNothingHangs) {
+TEST_F(InfoCommand, EachSampleThatDoesNotLoadSaysWhy) {
   struct TCase {
     std::string File;  // in the song's folder
     std::string Reason;
@@ -187,12 +145,11 @@ TEST_F(InfoCommand, EachSampleThatDoesNotLoadSaysWhyAndNothingHangs) {
   std::ofstream(Folder / "wide.wav", std::ios::binary) << Wav(33, 44100, 100);
   // 1,600 s at 1 kHz: more than a decoded sound may hold once brought to 44.1 kHz.
   std::ofstream(Folder / "long.wav", std::ios::binary) << Wav(1, 1000, 1600000);
-  ASSERT_EQ(::mkfifo((Folder / "fifo.wav").c_str(), 0600), 0);
   fs::create_directories(Folder / "folder.wav");
   const std::vector<TCase> cases = {
       {"gone.wav", "not found"},         {"text.wav", "not audio or damaged"},
       {"wide.wav", "too many channels"}, {"long.wav", "too long"},
-      {"fifo.wav", "not a file"},        {"folder.wav", "not a file"},
+      {"folder.wav", "not a file"},
   };
   TSongBytes song;
   song.Raw("RX10").Str("Reasons").Int(1).Str("Kit");
@@ -212,23 +169,4 @@ TEST_F(InfoCommand, EachSampleThatDoesNotLoadSaysWhyAndNothingHangs) {
   }
   EXPECT_EQ(json["missingSamples"].toArray(), paths);
   EXPECT_EQ(json["missingSampleReasons"].toArray(), reasons);
-
-  // A FIFO in place of the song is refused at once, not read.
-  ASSERT_EQ(::mkfifo((Folder / "fifo.rx").c_str(), 0600), 0);
-  const TRun fifo = Run({"info", (Folder / "fifo.rx").string()});
-  EXPECT_EQ(fifo.Status, 1);
-  EXPECT_EQ(fifo.Err, "Cannot read " + (Folder / "fifo.rx").string() + ": not a file\n");
 }
-
-TEST_F(InfoCommand, SongsAreFoundUnderNamesThatAreNotText) {
-  // Latin-1 bytes, as older systems name files: not valid UTF-8.
-  const fs::path song = Folder / std::string("B\xe4sse \xff.rx");
-  fs::copy_file(Song, song);
-  const TRun run = Run({"info", song.string()});
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  // Found and described; the terminal is shown the bytes it cannot print as "?".
-  EXPECT_NE(run.Out.find("\n" + (Folder / "B?sse ?.rx").string() + "\n"), std::string::npos)
-      << run.Out;
-}
-
-}  // namespace

@@ -82,7 +82,7 @@ TEST_F(MidiCommand, RefusalsWriteNothingAndSayWhy) {
       {{DemoSong.string(), "-o", (Folder / "no" / "such" / "x.mid").string()},
        1,
        "No such file or directory"},
-      {{DemoSong.string(), "-o", "/dev/null", "--force"}, 1, "it is"},
+      {{DemoSong.string(), "-o", NullDevice(), "--force"}, 1, "it is a device"},
       {{DemoSong.string(), "-o", DemoSong.string(), "--force"}, 1, "Not overwriting the song"},
   };
   for (const TCase& c : cases) {

@@ -1,114 +1,34 @@
 // `ruxbeat-cli render`: the demo song rendered with options or stored settings, the overwrite
-// rule off a terminal, and the exit status of every kind of failure.
+// rule off a terminal, and the exit status of every kind of failure. What only POSIX systems
+// do (signals, symbolic links, FIFOs and devices): RenderCommand_posix_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "CliFixture.h"
-
-namespace {
+#include "RenderCommandFixture.h"
 
 using namespace cli_test;
 
-std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
-  std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i)
-    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-  return value;
-}
+namespace {
 
-// The format of a WAV file, from its "fmt " and "data" chunks.
-struct TWavFormat {
-  int Tag = 0;  // 1 integer PCM, 3 float
-  int Channels = 0;
-  int Rate = 0;
-  int Bits = 0;
-  double Seconds = 0;
-};
-
-TWavFormat ReadFormat(const fs::path& path) {
+// The largest magnitude of a 16-bit WAV file's samples.
+int PeakOf16Bit(const fs::path& path) {
   const std::string bytes = ReadText(path);
-  TWavFormat format;
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-    return format;
-  std::uint32_t dataBytes = 0;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::string id = bytes.substr(at, 4);
-    const std::uint32_t size = Le(bytes, at + 4, 4);
-    if (id == "fmt ") {
-      format.Tag = static_cast<int>(Le(bytes, at + 8, 2));
-      format.Channels = static_cast<int>(Le(bytes, at + 10, 2));
-      format.Rate = static_cast<int>(Le(bytes, at + 12, 4));
-      format.Bits = static_cast<int>(Le(bytes, at + 22, 2));
-    } else if (id == "data") {
-      dataBytes = size;
-    }
-    at += 8 + size + (size & 1);
-  }
-  if (format.Rate > 0 && format.Channels > 0 && format.Bits > 0)
-    format.Seconds =
-        static_cast<double>(dataBytes) / (format.Rate * format.Channels * format.Bits / 8);
-  return format;
+  const std::size_t data = bytes.find("data");
+  int peak = 0;
+  for (std::size_t at = data + 8; data != std::string::npos && at + 2 <= bytes.size(); at += 2)
+    peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(Le(bytes, at, 2)))));
+  return peak;
 }
 
-// The names in `folder` that start with `prefix`.
-std::vector<std::string> NamesStartingWith(const fs::path& folder, const std::string& prefix) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix)) names.push_back(name);
-  }
-  return names;
-}
-
-class RenderCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Folder = TestFolder("ruxbeat-cli-render");
-    fs::create_directories(Folder / "config");
-    ASSERT_TRUE(fs::exists(DemoSong)) << DemoSong;
-  }
-  void TearDown() override { fs::remove_all(Folder); }
-
-  // Runs the command with its own settings folder, and stdin not a terminal.
-  TRun Run(const std::vector<std::string>& args) const {
-    return RunCli(args, Folder, {{"RUXBEAT_CONFIG_DIR", (Folder / "config").string()}});
-  }
-
-  // Starts a render of a song that takes seconds to write (ten minutes of dense tuplets),
-  // and waits until its temporary file is there. Returns the process, or -1.
-  pid_t StartLongRender(const fs::path& out) const {
-    fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav",
-                  fs::copy_options::overwrite_existing);
-    WriteSong(Folder / "long.rx", {.Tracks = 16, .Hits = 9, .Repeats = 300});
-    const pid_t pid = StartCli({"render", (Folder / "long.rx").string(), "-o", out.string(),
-                                "--rate", "44100", "--channels", "1", "--bits", "16"},
-                               Folder, {{"RUXBEAT_CONFIG_DIR", (Folder / "config").string()}});
-    const std::string prefix = out.filename().string() + ".part-" + std::to_string(pid) + "-";
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (NamesStartingWith(Folder, prefix).empty()) {
-      if (std::chrono::steady_clock::now() > giveUp || ::waitpid(pid, nullptr, WNOHANG) != 0)
-        return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pid;
-  }
-
-  fs::path Folder;
-};
+}  // namespace
 
 TEST_F(RenderCommand, OptionsChooseTheFormatAndTheLogGoesToStdout) {
   const fs::path wav = Folder / "demo.wav";
@@ -160,16 +80,6 @@ TEST_F(RenderCommand, StoredSettingsAreTheDefaults) {
   EXPECT_EQ(plain.Tag, 3);
   EXPECT_EQ(plain.Rate, 44100);
   EXPECT_EQ(plain.Channels, 2);
-}
-
-// The largest magnitude of a 16-bit WAV file's samples.
-int PeakOf16Bit(const fs::path& path) {
-  const std::string bytes = ReadText(path);
-  const std::size_t data = bytes.find("data");
-  int peak = 0;
-  for (std::size_t at = data + 8; data != std::string::npos && at + 2 <= bytes.size(); at += 2)
-    peak = std::max(peak, std::abs(static_cast<int>(static_cast<std::int16_t>(Le(bytes, at, 2)))));
-  return peak;
 }
 
 // --normalize, or the stored setting, scales the demo song (peaking at -0.9 dBFS) up to a peak
@@ -287,44 +197,6 @@ TEST_F(RenderCommand, ExitStatusSaysWhatWentWrong) {
   EXPECT_FALSE(fs::exists(out));
 }
 
-// Ctrl+C, a closed terminal or a kill while the file is written: the unfinished file goes, and
-// the signal ends the process as usual.
-TEST_F(RenderCommand, AnEndingSignalRemovesTheUnfinishedFile) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(::strsignal(signal));
-    const fs::path out = Folder / "out.wav";
-    const pid_t pid = StartLongRender(out);
-    ASSERT_GT(pid, 0) << ReadText(Folder / "stderr.txt");
-    ::kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(NamesStartingWith(Folder, "out.wav"), std::vector<std::string>{});
-  }
-}
-
-// A render killed outright leaves its file; the next render of the same output removes it.
-TEST_F(RenderCommand, AKilledRendersLeftoverGoesWithTheNextRender) {
-  const fs::path out = Folder / "out.wav";
-  const pid_t pid = StartLongRender(out);
-  ASSERT_GT(pid, 0) << ReadText(Folder / "stderr.txt");
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  const std::vector<std::string> leftover = NamesStartingWith(Folder, "out.wav.part-");
-  ASSERT_EQ(leftover.size(), 1u);
-  // Another output's leftover is not this render's business.
-  fs::copy_file(Folder / leftover[0], Folder / ("other.wav.part-" + std::to_string(pid) + "-x"));
-
-  WriteSong(Folder / "short.rx", {});
-  const TRun run = Run({"render", (Folder / "short.rx").string(), "-o", out.string()});
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(NamesStartingWith(Folder, "out.wav"), std::vector<std::string>{"out.wav"});
-  EXPECT_EQ(NamesStartingWith(Folder, "other.wav").size(), 1u);
-  EXPECT_EQ(ReadFormat(out).Rate, 44100);
-}
-
 // The log stays as the window shows it ("nothing to encode!", "successful!"); the command then
 // says no file was written and fails, so scripts do not go looking for it.
 TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
@@ -353,16 +225,16 @@ TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
   }
 }
 
-// The song being rendered is never the output, whatever name leads to it, --force or not.
+// The song being rendered is never the output, under its own name or another hard link to it,
+// --force or not.
 TEST_F(RenderCommand, TheSongItselfIsNeverOverwritten) {
   fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav",
                 fs::copy_options::overwrite_existing);
   const fs::path song = Folder / "song.rx";
   WriteSong(song, {});
   const std::string before = ReadText(song);
-  fs::create_symlink(song, Folder / "link.rx");
   fs::create_hard_link(song, Folder / "hard.rx");
-  for (const char* name : {"song.rx", "link.rx", "hard.rx"}) {
+  for (const char* name : {"song.rx", "hard.rx"}) {
     SCOPED_TRACE(name);
     const fs::path out = Folder / name;
     const TRun run = Run({"render", song.string(), "-o", out.string(), "--force"});
@@ -374,30 +246,6 @@ TEST_F(RenderCommand, TheSongItselfIsNeverOverwritten) {
   }
   EXPECT_EQ(ReadText(song), before);
 }
-
-// --force answers the question; it does not turn a FIFO or a device into a file.
-TEST_F(RenderCommand, ForceReplacesOnlyARegularFile) {
-  ASSERT_EQ(::mkfifo((Folder / "fifo.wav").c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", Folder / "null.wav");
-  struct TCase {
-    const char* Name;
-    const char* Kind;
-  };
-  for (const TCase c : {TCase{"fifo.wav", "a FIFO"}, TCase{"null.wav", "a device"}}) {
-    SCOPED_TRACE(c.Name);
-    const fs::path out = Folder / c.Name;
-    const TRun run = Run({"render", DemoSong.string(), "-o", out.string(), "--force"});
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Out.find("Not overwriting " + out.string() + ": it is " + c.Kind + "\n"),
-              std::string::npos)
-        << run.Out;
-  }
-  EXPECT_TRUE(fs::is_fifo(Folder / "fifo.wav"));
-  EXPECT_TRUE(fs::is_symlink(Folder / "null.wav"));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-}
-
-}  // namespace
 
 TEST_F(RenderCommand, OnePatternRendersItsPassesInsteadOfTheSong) {
   fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav");

@@ -1,7 +1,5 @@
 #include "engine/SampleDecoder.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -162,17 +160,13 @@ std::string WavBytes(std::uint16_t channels, std::uint32_t rate, std::uint32_t d
   return out;
 }
 
+// FIFOs, links to them and devices: SampleDecoder_posix_test.cpp.
 TEST(SampleDecoderTest, RefusesBadFilesWithAReason) {
   TTempDir dir;
   const std::string good = dir.File("good.wav");
   WriteSound(good, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, Burst(44100, 2));
   const std::string goodBytes = ReadBytes(good);
   std::filesystem::create_directories(dir.Path / "folder.wav");
-
-  // Opening these must not wait: a FIFO blocks an ordinary open until a writer comes.
-  ASSERT_EQ(::mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
-  std::filesystem::create_symlink(dir.File("fifo.wav"), dir.File("to fifo.wav"));
-  std::filesystem::create_symlink("/dev/zero", dir.File("device.wav"));
   std::string wide = WavBytes(33, 44100, 33 * 2 * 100, 33 * 2 * 100);
 
   struct TCase {
@@ -186,9 +180,6 @@ TEST(SampleDecoderTest, RefusesBadFilesWithAReason) {
       {"below a file", good + "/x.wav", TAudioError::FileOpen, "not found"},
       {"empty path", "", TAudioError::FileOpen, "not found"},
       {"a folder", dir.File("folder.wav"), TAudioError::FileOpen, "not a file"},
-      {"a FIFO", dir.File("fifo.wav"), TAudioError::FileOpen, "not a file"},
-      {"a link to a FIFO", dir.File("to fifo.wav"), TAudioError::FileOpen, "not a file"},
-      {"a device", dir.File("device.wav"), TAudioError::FileOpen, "not a file"},
       {"empty", dir.WriteBytes("empty.wav", ""), TAudioError::FileFormat, "empty"},
       {"text", dir.WriteBytes("text.wav", "This is not a sound at all.\n"), TAudioError::FileFormat,
        "not audio or damaged"},

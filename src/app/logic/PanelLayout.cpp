@@ -50,3 +50,9 @@ TSongPanelLayout LayoutSongPanel(QSize panel, QSize propertiesGroup) {
                            out.PageControl.width(), 40);
   return out;
 }
+
+int CondensedStretch(int textWidth, int room) {
+  if (textWidth <= 0 || textWidth <= room) return 100;
+  if (room <= 0) return MinCaptionStretch;
+  return std::max(MinCaptionStretch, room * 100 / textWidth);
+}

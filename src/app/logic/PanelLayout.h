@@ -53,3 +53,12 @@ TSongPanelLayout LayoutSongPanel(QSize panel, QSize propertiesGroup = {242, 76})
 inline QRect LayoutHitPanel(QSize hitGroup = {850, 92}) {
   return {QPoint(8, 8), hitGroup};
 }
+
+// The narrowest font stretch (percent) a caption is given to fit its room.
+constexpr int MinCaptionStretch = 80;
+
+// The font stretch (percent) at which a caption `textWidth` pixels wide fits in `room` pixels:
+// 100 where it fits already, else as much narrower as it must be, but never below
+// MinCaptionStretch (the captions are placed by pixel for Tahoma; a system whose Tahoma draws
+// wider, as Wine's does, would otherwise cut them off or run them into their neighbours).
+int CondensedStretch(int textWidth, int room);

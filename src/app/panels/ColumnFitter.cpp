@@ -56,6 +56,13 @@ void TColumnFitter::Fit() {
       widths[column] = std::max(widths[column], measure(Text(row, column)) + line);
     }
   }
+  // The titles as the header itself draws them: in its own font, between the style's header
+  // margins, which may be wider than a cell's (the Windows style's are). Only where the columns
+  // still fit the list: a title cut at its ends hides less than a column pushed out of sight.
+  std::vector<int> titled = widths;
+  for (int column = 0; column < count; ++column)
+    titled[column] = std::max(titled[column], header.sectionSizeHint(column));
+  if (std::accumulate(titled.begin(), titled.end(), 0) <= Grid.viewport()->width()) widths = titled;
   if (Stretch >= 0 && Stretch < count) {
     const int others = std::accumulate(widths.begin(), widths.end(), 0) - widths[Stretch];
     widths[Stretch] = std::max(widths[Stretch], Grid.viewport()->width() - others);

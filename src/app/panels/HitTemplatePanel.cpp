@@ -82,13 +82,16 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
   SingleHitRadioButton->setGeometry(8, 16, 65, 17);
   SingleHitRadioButton->setToolTip("Shortcut: F9");
   SingleHitRadioButton->setChecked(true);
+  FitCaption(*SingleHitRadioButton, SingleHitRadioButton->width());
   TupletRadioButton = new QRadioButton("Tuplet", g);
   TupletRadioButton->setObjectName("TupletRadioButton");
   TupletRadioButton->setGeometry(8, 50, 65, 17);
   TupletRadioButton->setToolTip("Shortcut: F10");
+  FitCaption(*TupletRadioButton, TupletRadioButton->width());
   connect(TupletRadioButton, &QRadioButton::toggled, this, [this](bool on) { Target.Tuplet = on; });
 
-  Label("Hit velocity", {94, 18}, g);
+  // Each label ends two pixels before the field it names.
+  FitCaption(*Label("Hit velocity", {94, 18}, g), 153 - 2 - 94);
   Template_HitVelocity = NumberEdit("Template_HitVelocity", "96", {153, 15, 24, 21}, g);
   UpDownFor(*Template_HitVelocity, "Template_SingleHitVelocityUpDown", 1, 127, {177, 15, 16, 21},
             g);
@@ -105,6 +108,7 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
   Template_TupletIndividualVelocities = new QCheckBox("Individual tuplet hit velocities", g);
   Template_TupletIndividualVelocities->setObjectName("Template_TupletIndividualVelocities");
   Template_TupletIndividualVelocities->setGeometry(94, 42, 163, 17);
+  FitCaption(*Template_TupletIndividualVelocities, Template_TupletIndividualVelocities->width());
   connect(Template_TupletIndividualVelocities, &QCheckBox::toggled, this,
           &THitTemplatePanel::Template_TupletIndividualVelocitiesClick);
   for (int i = 0; i < TupletVelocityCount; ++i) {
@@ -122,7 +126,7 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
     line->setGeometry(left, 14, 2, 70);
   }
 
-  Label("Tuplet pattern length", {473, 17}, g);
+  FitCaption(*Label("Tuplet pattern length", {473, 17}, g), 581 - 2 - 473);
   auto* lengthEdit = new QLineEdit(g);
   lengthEdit->setObjectName("Template_TupletPatternLengthEdit");
   lengthEdit->setGeometry(581, 14, 16, 21);
@@ -131,7 +135,7 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
   connect(Template_TupletPatternLength, &QSlider::valueChanged, this,
           [this](int value) { Target.TupletPatternLength = value; });
 
-  Label("Tuplet number of hits", {473, 56}, g);
+  FitCaption(*Label("Tuplet number of hits", {473, 56}, g), 581 - 2 - 473);
   auto* numHitsEdit = new QLineEdit(g);
   numHitsEdit->setObjectName("Template_TupletNumHitsEdit");
   numHitsEdit->setGeometry(581, 53, 16, 21);
@@ -147,6 +151,7 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
   // the whole caption inside its 126 pixels.
   Template_RandomizeHitVelocity->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
   Template_RandomizeHitVelocity->setChecked(true);
+  FitCaption(*Template_RandomizeHitVelocity, Template_RandomizeHitVelocity->width());
   connect(Template_RandomizeHitVelocity, &QCheckBox::toggled, this,
           &THitTemplatePanel::Template_RandomizeHitVelocityClick);
   Label7 = Label("by", {736, 39}, g, "Label7");
@@ -178,6 +183,7 @@ THitTemplatePanel::THitTemplatePanel(THitTemplate& target, QWidget* parent)
 
 void THitTemplatePanel::TemplateSwitchToSinglesExecute() {
   SingleHitRadioButton->setChecked(true);
+  FitCaption(*SingleHitRadioButton, SingleHitRadioButton->width());
 }
 
 void THitTemplatePanel::TemplateSwitchToTupletsExecute() {

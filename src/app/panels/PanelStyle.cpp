@@ -1,13 +1,18 @@
 #include "app/panels/PanelStyle.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <vector>
 
 #include "app/logic/GridColumnSizing.h"
+#include "app/logic/PanelLayout.h"
 
 void StylePanel(QFrame& panel) {
   panel.setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -56,4 +61,34 @@ void GrowColumnsToFit(QTableView& grid, int rowCount,
   for (int column = 0; column < header.count(); ++column) {
     if (fitted[column] > widths[column]) header.resizeSection(column, fitted[column]);
   }
+}
+
+void FitCaption(QWidget& widget, int room) {
+  // The room the style leaves the text of a check box or radio button `room` pixels wide, after
+  // its box or circle and their gap.
+  int textRoom = room;
+  const bool check = qobject_cast<QCheckBox*>(&widget) != nullptr;
+  if (check || qobject_cast<QRadioButton*>(&widget) != nullptr) {
+    QStyleOptionButton option;
+    option.initFrom(&widget);
+    option.rect = QRect(0, 0, room, widget.height());
+    textRoom =
+        widget.style()
+            ->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                             &option, &widget)
+            .width();
+  }
+  const QString text = widget.property("text").toString();
+  QFont font = widget.font();
+  const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+  if (textWidth <= textRoom) return;
+  // The stretched text measures a pixel or two off the proportion: narrower by steps until it
+  // fits, or the narrowest stretch is reached.
+  for (int stretch = CondensedStretch(textWidth, textRoom);; --stretch) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(text) <= textRoom || stretch <= MinCaptionStretch)
+      break;
+  }
+  widget.setFont(font);
+  if (auto* label = qobject_cast<QLabel*>(&widget)) label->adjustSize();
 }

@@ -6,6 +6,7 @@
 
 class QFrame;
 class QTableView;
+class QWidget;
 
 // The look shared by the main window's panels: a raised frame over the window's texture.
 void StylePanel(QFrame& panel);
@@ -26,3 +27,9 @@ QItemSelectionModel::SelectionFlags KeepRowSelected(QItemSelectionModel::Selecti
 // texts of rows 0..rowCount-1.
 void GrowColumnsToFit(QTableView& grid, int rowCount,
                       const std::function<QString(int row, int column)>& text);
+
+// Narrows the font of `widget` (a label, check box or radio button placed by pixel) until its
+// caption, after the box or circle in front of it, fits in `room` pixels from its left edge (see
+// CondensedStretch). Where the caption fits, the font stays as it is. A label is then sized to
+// its caption.
+void FitCaption(QWidget& widget, int room);

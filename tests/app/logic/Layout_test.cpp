@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <ostream>
+#include <string>
 
 #include "app/logic/GridColumnSizing.h"
 #include "app/logic/PanelLayout.h"
@@ -97,6 +98,33 @@ TEST(AutoSizeGridColumns, WidestTextPlusGridLinePlusFive) {
   EXPECT_EQ(AutoSizeGridColumns({40}, 2, text, fixed(16), 1), std::vector<int>{40});
   EXPECT_EQ(AutoSizeGridColumns({40}, 2, text, fixed(17), 1), std::vector<int>{23});
   EXPECT_TRUE(AutoSizeGridColumns({}, 3, text, width, 1).empty());
+}
+
+TEST(CondensedStretch, NarrowsOnlyWhatDoesNotFitAndNeverBelowTheFloor) {
+  struct TCase {
+    int TextWidth;
+    int Room;
+    int Stretch;
+  };
+  const TCase cases[] = {
+      {50, 60, 100},                 // fits with room to spare
+      {60, 60, 100},                 // fits exactly
+      {61, 60, 98},                  // a pixel over: rounded down, so it fits
+      {108, 106, 98},                // a label a few percent wider than its place
+      {100, 85, 85},                 // fifteen percent over
+      {100, 79, MinCaptionStretch},  // would need more than the floor allows
+      {100, 0, MinCaptionStretch},   // no room at all
+      {0, 10, 100},                  // no caption
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.TextWidth) + " in " + std::to_string(c.Room));
+    const int stretch = CondensedStretch(c.TextWidth, c.Room);
+    EXPECT_EQ(stretch, c.Stretch);
+    // Whatever fits after narrowing fits in its room.
+    if (stretch > MinCaptionStretch) {
+      EXPECT_LE(c.TextWidth * stretch / 100, c.Room);
+    }
+  }
 }
 
 }  // namespace
