@@ -505,6 +505,19 @@ struct TAudioEngine::TImpl {
     }
   }
 
+  // A new sample of `data` (already in the output's format), under the next free handle.
+  TSampleHandle AddSample(std::shared_ptr<const TSampleData> data, int maxVoices) {
+    TSampleHandle handle = NextSample;
+    while (handle == 0 || Samples.count(handle) != 0) ++handle;
+    NextSample = handle + 1;
+    TSampleEntry entry;
+    entry.Data = std::move(data);
+    entry.MaxVoices = maxVoices;
+    Samples.emplace(handle, std::move(entry));
+    SetAudioError(TAudioError::Ok);
+    return handle;
+  }
+
   // Drops the entries of files no sample holds any more, now and then (the sweep costs the
   // whole map, so it waits until the map has doubled).
   void ForgetExpiredDecodes() {
@@ -654,15 +667,7 @@ TSampleHandle TAudioEngine::SampleLoad(const std::string& path, int maxVoices,
     if (auto converted = TSampleDecoder::Convert(*data, nowRate, nowChannels))
       data = std::move(converted);
   }
-  TSampleHandle handle = Impl->NextSample;
-  while (handle == 0 || Impl->Samples.count(handle) != 0) ++handle;
-  Impl->NextSample = handle + 1;
-  TSampleEntry entry;
-  entry.Data = std::move(data);
-  entry.MaxVoices = maxVoices;
-  Impl->Samples.emplace(handle, std::move(entry));
-  SetAudioError(TAudioError::Ok);
-  return handle;
+  return Impl->AddSample(std::move(data), maxVoices);
 }
 
 TSampleHandle TAudioEngine::SampleLoadData(std::shared_ptr<const TSampleData> data, int maxVoices) {
@@ -681,15 +686,7 @@ TSampleHandle TAudioEngine::SampleLoadData(std::shared_ptr<const TSampleData> da
     }
     data = std::move(converted);
   }
-  TSampleHandle handle = Impl->NextSample;
-  while (handle == 0 || Impl->Samples.count(handle) != 0) ++handle;
-  Impl->NextSample = handle + 1;
-  TSampleEntry entry;
-  entry.Data = std::move(data);
-  entry.MaxVoices = maxVoices;
-  Impl->Samples.emplace(handle, std::move(entry));
-  SetAudioError(TAudioError::Ok);
-  return handle;
+  return Impl->AddSample(std::move(data), maxVoices);
 }
 
 bool TAudioEngine::SampleFree(TSampleHandle sample) {
