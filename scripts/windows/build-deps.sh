@@ -41,12 +41,13 @@ export WINEPREFIX=${RUXBEAT_WINEPREFIX:-/tmp/ruxbeat-wine-$(id -u)}  # libtool c
 stamp=$PREFIX/share/rx-win64/tree.sha256
 
 unpack_prebuilt() {
-  [ -n "$TARBALL" ] && [ -f "$TARBALL" ] || return 1
   local want have
   want=$(cut -d' ' -f1 "$here/rx-win64.tar.xz.sha256")
+  # A tree already unpacked serves a clone anywhere, with or without the tarball beside it.
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -d "$PREFIX/lib/cmake/Qt6" ]; then
-    return 0  # already there
+    return 0
   fi
+  [ -n "$TARBALL" ] && [ -f "$TARBALL" ] || return 1
   have=$(sha256sum "$TARBALL" | cut -d' ' -f1)
   if [ "$have" != "$want" ]; then
     echo "build-deps: $TARBALL does not match its checksum; building from source" >&2
