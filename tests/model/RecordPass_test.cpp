@@ -22,6 +22,15 @@ class RecordPassTest : public ::testing::Test {
   }
   TDrumPattern& pattern() { return *song.Patterns[0]; }
   const TDrumHit& hit(int track, int step) { return *pattern().Tracks[track]->Hits[step]; }
+  // Ends the pass, then takes it back whole (to `before`) and puts it back whole.
+  void ExpectUndoneAndRedoneWhole(TRecordPass& pass, const std::string& before) {
+    pass.Finish(song);
+    const std::string after = Snapshot(pattern(), &song);
+    pass.Revert(song);
+    EXPECT_EQ(Snapshot(pattern(), &song), before);
+    pass.Reapply(song);
+    EXPECT_EQ(Snapshot(pattern(), &song), after);
+  }
 
   TSong song;
 };
@@ -52,12 +61,7 @@ TEST_F(RecordPassTest, PlacesHitsReplacesVelocitiesAndKeepsTupletsWhole) {
   EXPECT_EQ(hit(0, 8).Velocities, Velocities({20, 77, 127}));
   EXPECT_EQ(CheckPattern(pattern()), "");
 
-  pass.Finish(song);
-  const std::string after = Snapshot(pattern(), &song);
-  pass.Revert(song);
-  EXPECT_EQ(Snapshot(pattern(), &song), before);
-  pass.Reapply(song);
-  EXPECT_EQ(Snapshot(pattern(), &song), after);
+  ExpectUndoneAndRedoneWhole(pass, before);
 }
 
 // An instrument without a track gets one at the bottom (once); with every track taken the note
@@ -71,13 +75,7 @@ TEST_F(RecordPassTest, AddsATrackWhenOneIsFree) {
   EXPECT_EQ(pattern().Tracks[1]->Instrument, song.Instruments[1]);
   EXPECT_EQ(Layout(*pattern().Tracks[1]), "..s...s.........");
   EXPECT_EQ(hit(1, 6).Velocities[0], 65);
-  pass.Finish(song);
-  const std::string after = Snapshot(pattern(), &song);
-
-  pass.Revert(song);
-  EXPECT_EQ(Snapshot(pattern(), &song), before);
-  pass.Reapply(song);
-  EXPECT_EQ(Snapshot(pattern(), &song), after);
+  ExpectUndoneAndRedoneWhole(pass, before);
 }
 
 TEST_F(RecordPassTest, NoFreeTrackChangesNothing) {
