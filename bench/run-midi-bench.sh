@@ -12,7 +12,9 @@ realtime=--no-realtime
 chrt -f 10 true 2>/dev/null && realtime=--realtime
 jackd "$realtime" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jackd_pid=$!
-trap 'kill "$jackd_pid" 2>/dev/null || true; wait "$jackd_pid" 2>/dev/null || true' EXIT
+# shellcheck source=../scripts/exit-trap.sh
+source "$root/scripts/exit-trap.sh"
+add_exit_trap 'kill "$jackd_pid" 2>/dev/null; wait "$jackd_pid" 2>/dev/null'
 for _ in $(seq 100); do
   jack_lsp 2>/dev/null | grep -q system: && break
   sleep 0.05

@@ -3,6 +3,9 @@
 # norewinds=1 matters: without it PortAudio's output stalls for a second at start.
 # Sets RUXBEAT_PULSE_STARTED=1 when this script started the server (and stops it on exit).
 
+# shellcheck source=exit-trap.sh
+source "$(dirname "${BASH_SOURCE[0]}")/exit-trap.sh"
+
 if ! command -v pulseaudio >/dev/null 2>&1; then
   return 0
 fi
@@ -22,7 +25,7 @@ if ! pactl info >/dev/null 2>&1; then
     --load=module-native-protocol-unix >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
   RUXBEAT_PULSE_PID=$!
   export RUXBEAT_PULSE_STARTED=1
-  trap 'kill $RUXBEAT_PULSE_PID 2>/dev/null || true' EXIT
+  add_exit_trap 'kill $RUXBEAT_PULSE_PID 2>/dev/null'
   for _ in $(seq 1 50); do
     pactl info >/dev/null 2>&1 && break
     sleep 0.1

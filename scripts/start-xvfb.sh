@@ -1,7 +1,10 @@
 # shellcheck shell=bash
 # Sourced by the window scripts: start_xvfb WIDTHxHEIGHT starts a private virtual X server
 # (Xvfb) of that screen size, points DISPLAY at it and stops it when the calling script exits
-# (any EXIT trap already set, such as the sound server's, still runs).
+# (any clean-up already set, such as the sound server's, still runs).
+
+# shellcheck source=exit-trap.sh
+source "$(dirname "${BASH_SOURCE[0]}")/exit-trap.sh"
 
 start_xvfb() {
   local size="${1:-1280x800}" attempt
@@ -25,10 +28,7 @@ start_xvfb_once() {
   # In a session of its own, so Ctrl+C reaches the program first; the trap below ends Xvfb.
   setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
   RUXBEAT_XVFB_PID=$!
-  local previous
-  previous="$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")"
-  # shellcheck disable=SC2064
-  trap "kill $RUXBEAT_XVFB_PID 2>/dev/null || true; $previous" EXIT
+  add_exit_trap "kill $RUXBEAT_XVFB_PID 2>/dev/null"
   for _ in $(seq 1 100); do
     [ -s "$displayfile" ] && break
     sleep 0.05

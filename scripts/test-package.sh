@@ -63,7 +63,9 @@ cleanup() {
   $SUDO apt-get purge -y -qq ruxbeat >/dev/null 2>&1 || true
   if [ -d "$aside" ]; then mv "$aside" "$build"; fi
 }
-trap cleanup EXIT
+# shellcheck source=exit-trap.sh
+source scripts/exit-trap.sh
+add_exit_trap cleanup
 mv "$build" "$aside"
 work=$(mktemp -d /tmp/ruxbeat-package.XXXXXX)
 export RUXBEAT_AUDIO_DEVICE=null RUXBEAT_CONFIG_DIR="$work/config"

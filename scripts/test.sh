@@ -12,6 +12,9 @@ bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
+# Every process this run starts inherits this mark, so the end of the run can tell which of the
+# servers still running are its own leftovers.
+export RUXBEAT_TEST_RUN="$$-$(date +%s%N)"
 # shellcheck source=start-pulse.sh
 source scripts/start-pulse.sh
 
@@ -68,5 +71,13 @@ fi
 step "windows"
 # The Windows build (MinGW-w64), its tests under Wine, and its installer.
 bash scripts/windows/test.sh
+step "leftovers"
+# The servers the steps started (Xvfb, PulseAudio, JACK, Wine) and the programs they drove must
+# all be gone by now; the sound server this script started is stopped first, as its exit would.
+if [ -n "${RUXBEAT_PULSE_STARTED:-}" ]; then
+  kill "$RUXBEAT_PULSE_PID" 2>/dev/null || true
+  wait "$RUXBEAT_PULSE_PID" 2>/dev/null || true
+fi
+bash scripts/leftover-processes.sh "$RUXBEAT_TEST_RUN"
 step "end"
 echo "All tests passed."

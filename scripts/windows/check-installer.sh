@@ -32,7 +32,7 @@ run cmd /c exit 0 >/dev/null 2>&1
 
 # The portable folder: its programs start with nothing but what is beside them.
 work="$(mktemp -d /tmp/ruxbeat-zip.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+add_exit_trap 'rm -rf "$work"'
 unzip -q "$zip" -d "$work"
 folder="$(ls -d "$work"/ruxbeat-*)"
 info="$(cd "$folder" && run ./ruxbeat-cli.exe info demo/demo.rx 2>&1)" ||

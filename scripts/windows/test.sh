@@ -10,6 +10,10 @@ cd "$(dirname "$0")/../.."
 
 # shellcheck source=prepare.sh
 source scripts/windows/prepare.sh
+# A step that fails leaves no Wine server behind either (it would linger for minutes).
+# shellcheck source=../exit-trap.sh
+source scripts/exit-trap.sh
+add_exit_trap 'wineserver -k 2>/dev/null'
 # Wine looks for a display only when a program makes a window; the tests make none.
 unset DISPLAY
 

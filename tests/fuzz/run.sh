@@ -25,7 +25,9 @@ cmake --build "$build" -j "$(nproc)" --target "$fuzzer" "$seeds"
 artifacts="$build/tests/fuzz/$artifacts"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../../scripts/exit-trap.sh
+source "$here/../../scripts/exit-trap.sh"
+add_exit_trap 'rm -rf "$work"'
 mkdir -p "$work/corpus" "$artifacts"
 if [ -d "$here/$corpus" ]; then
   cp "$here/$corpus/." "$work/corpus/" -R

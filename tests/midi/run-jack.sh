@@ -25,7 +25,9 @@ cleanup() {
   wait 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+# shellcheck source=../../scripts/exit-trap.sh
+source "$root/scripts/exit-trap.sh"
+add_exit_trap cleanup
 
 fail() {
   echo "run-jack: $*" >&2
