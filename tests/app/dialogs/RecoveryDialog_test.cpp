@@ -256,51 +256,55 @@ TEST(RecoveryDialogRows, EveryAnswerOnEveryRowKeepsTheListInStep) {
       for (int row = 0; row < count; ++row) {
         SCOPED_TRACE(std::to_string(count) + " rows, " + answer.Name + " on row " +
                      std::to_string(row));
-        QTemporaryDir dir;
-        const std::string folder = dir.path().toStdString();
-        std::vector<std::string> names;
-        for (int i = 0; i < count; ++i) {
-          names.push_back("Song " + std::to_string(i));
-          TSnapshotFile::WriteAtomically(
-              folder + "/" + std::to_string(i) + ".rxsnap",
-              TSnapshotFile::Encode({"", 1000 + i, "v", names.back(), -1, -1},
-                                    SongNamed(names.back())));
-        }
-        TRecoverySession session(TRecoveryFolder::Scan(folder));
-        TRecoveryDialog dialog(session, files, 0);
-        dialog.show();
-        ASSERT_EQ(RowNames(dialog), names);
-        dialog.List().setCurrentItem(dialog.List().topLevelItem(row));
-        const bool discards = answer.Reply != QMessageBox::NoButton;
-        TBoxSeen seen;
-        if (discards) AnswerNextBox(answer.Reply, seen);
-        Click(dialog, answer.Button);
-        EXPECT_EQ(seen.Shown, discards);
+        // A failed assertion ends only its own case.
+        [&] {
+          QTemporaryDir dir;
+          const std::string folder = dir.path().toStdString();
+          std::vector<std::string> names;
+          for (int i = 0; i < count; ++i) {
+            names.push_back("Song " + std::to_string(i));
+            TSnapshotFile::WriteAtomically(
+                folder + "/" + std::to_string(i) + ".rxsnap",
+                TSnapshotFile::Encode({"", 1000 + i, "v", names.back(), -1, -1},
+                                      SongNamed(names.back())));
+          }
+          TRecoverySession session(TRecoveryFolder::Scan(folder));
+          TRecoveryDialog dialog(session, files, 0);
+          dialog.show();
+          ASSERT_EQ(RowNames(dialog), names);
+          dialog.List().setCurrentItem(dialog.List().topLevelItem(row));
+          const bool discards = answer.Reply != QMessageBox::NoButton;
+          TBoxSeen seen;
+          if (discards) AnswerNextBox(answer.Reply, seen);
+          Click(dialog, answer.Button);
+          EXPECT_EQ(seen.Shown, discards);
 
-        const std::string answered = folder + "/" + std::to_string(row) + ".rxsnap";
-        std::vector<std::string> left = names;
-        if (answer.Reply != QMessageBox::No) left.erase(left.begin() + row);
-        EXPECT_EQ(RowNames(dialog), left);
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(fs::exists(answered), answer.Reply != QMessageBox::Yes);
-        if (std::string(answer.Name) == "Recover") {
-          std::optional<TRecoverySession::TRecovered> recovered = dialog.TakeRecovered();
-          ASSERT_TRUE(recovered);
-          EXPECT_EQ(recovered->Content.Song, SongNamed(names[static_cast<std::size_t>(row)]));
-        }
-
-        for (std::size_t n = left.size(); n > 0; --n) {
-          ASSERT_TRUE(dialog.isVisible()) << n << " left";
-          const std::string selected = dialog.List().currentItem()->text(0).toStdString();
-          Click(dialog, "LaterButton");
-          left.erase(std::find(left.begin(), left.end(), selected));
+          const std::string answered = folder + "/" + std::to_string(row) + ".rxsnap";
+          std::vector<std::string> left = names;
+          if (answer.Reply != QMessageBox::No) left.erase(left.begin() + row);
           EXPECT_EQ(RowNames(dialog), left);
-        }
-        EXPECT_FALSE(dialog.isVisible());
-        for (int i = 0; i < count; ++i) {
-          if (i == row && answer.Reply == QMessageBox::Yes) continue;
-          EXPECT_TRUE(fs::exists(folder + "/" + std::to_string(i) + ".rxsnap")) << i;
-        }
+          EXPECT_TRUE(dialog.isVisible());
+          EXPECT_EQ(fs::exists(answered), answer.Reply != QMessageBox::Yes);
+          if (std::string(answer.Name) == "Recover") {
+            std::optional<TRecoverySession::TRecovered> recovered = dialog.TakeRecovered();
+            ASSERT_TRUE(recovered);
+            EXPECT_EQ(recovered->Content.Song, SongNamed(names[static_cast<std::size_t>(row)]));
+          }
+
+          for (std::size_t n = left.size(); n > 0; --n) {
+            ASSERT_TRUE(dialog.isVisible()) << n << " left";
+            ASSERT_TRUE(dialog.List().currentItem()) << n << " left";
+            const std::string selected = dialog.List().currentItem()->text(0).toStdString();
+            Click(dialog, "LaterButton");
+            left.erase(std::find(left.begin(), left.end(), selected));
+            EXPECT_EQ(RowNames(dialog), left);
+          }
+          EXPECT_FALSE(dialog.isVisible());
+          for (int i = 0; i < count; ++i) {
+            if (i == row && answer.Reply == QMessageBox::Yes) continue;
+            EXPECT_TRUE(fs::exists(folder + "/" + std::to_string(i) + ".rxsnap")) << i;
+          }
+        }();
       }
     }
   }
