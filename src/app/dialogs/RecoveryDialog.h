@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "app/dialogs/TiledDialog.h"
 #include "app/recovery/RecoverySession.h"
@@ -12,13 +13,16 @@ class TFileChooser;
 
 // "Recover unsaved songs": shown at start-up when windows that are gone left snapshots of
 // unsaved work. Lists each (song name, its file or "never saved", when it was last snapshot,
-// how it stands to the file on the disk) and offers, for the selected one:
-// - "Recover": the dialog closes and the window opens that song, modified, under its own file
-//   name; the snapshots not yet answered are kept for the next start;
+// how it stands to the file on the disk, the whole of it below the list) and offers, for the
+// selected one:
+// - "Recover": the song opens in the window once the dialog is closed; the window holds one
+//   song, so the others stay listed to be saved, discarded or kept for later;
 // - "Save as...": saves the song to a file chosen in the save dialog and removes the snapshot;
-// - "Discard": after one question, removes the snapshot for good;
+// - "Discard": after one question (No unless Yes is chosen), removes the snapshot for good;
 // - "Later": keeps the snapshot for the next start.
-// Closing the dialog keeps the rest for later. Questions go through TPrompt::Current().
+// "Close" (or closing the dialog) keeps the ones left for later; the dialog closes by itself
+// once every one is answered. The Save-as questions go through TPrompt::Current(); the Discard
+// question is a message box of its own, whose default button is No.
 class TRecoveryDialog : public TTiledDialog {
   Q_OBJECT
  public:
@@ -37,9 +41,12 @@ class TRecoveryDialog : public TTiledDialog {
   QTreeWidget& List() const { return *Rows; }
 
  private:
-  int SelectedRow() const;
+  // The session's index of the selected row's snapshot; -1 when none is selected.
+  int SelectedIndex() const;
   void Fill();
   void UpdateButtons();
+  // The snapshot of `path` was answered: its row goes, the next one is selected.
+  void RemoveRow(const std::string& path);
   void CloseWhenEmpty();
 
   TRecoverySession& Session;
@@ -47,8 +54,11 @@ class TRecoveryDialog : public TTiledDialog {
   int NumBackups;
   std::optional<TRecoverySession::TRecovered> Recovered;
   QTreeWidget* Rows = nullptr;
+  QLabel* Details = nullptr;
+  QLabel* Note = nullptr;
   QPushButton* RecoverButton = nullptr;
   QPushButton* SaveAsButton = nullptr;
   QPushButton* DiscardButton = nullptr;
   QPushButton* LaterButton = nullptr;
+  QPushButton* CloseButton = nullptr;
 };

@@ -169,6 +169,7 @@ void TAutosaver::FinishCopy() {
   job.Header.SongName = song.Name;
   job.Header.FileModifiedMs = FileModifiedMs;
   job.Header.FileSize = FileSize;
+  job.Header.Pattern = Logic.CurrentPattern();
   MirrorBusy.store(true, std::memory_order_release);
   Enqueue(std::move(job));
 }

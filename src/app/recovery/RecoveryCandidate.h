@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,14 +28,22 @@ struct TRecoveryCandidate {
 
   std::string Path;
   std::unique_ptr<QLockFile> Lock;
-  // The snapshot, or nothing when it cannot be read (Error says why).
+  // The snapshot, or nothing when it cannot be read (Error says why, in words for the user).
   std::optional<TSnapshotFile::TContent> Content;
   std::string Error;
   TDifference Difference = TDifference::NeverSaved;
+  // When the snapshot file was last written (ms since the epoch); a damaged one has no time of
+  // its own.
+  std::int64_t WrittenMs = 0;
 
-  // What the recovery dialog shows of it.
-  std::string SongName() const;
-  std::string FileText() const;  // the song's file, or "never saved"
-  // "newer", "the file is gone", "the file changed since", "the file is newer".
+  // What the recovery dialog shows of it, in words for the user.
+  std::string SongName() const;  // "Unreadable song" when damaged
+  std::string FileText() const;  // the song's file, "never saved", or "unknown"
+  // Short, for the list: "newer than the saved file", "not in any file", "the file is gone",
+  // "the file changed since", "the file is newer", "damaged".
   std::string DifferenceText() const;
+  // The whole of it in sentences, with what can be done.
+  std::string Explanation() const;
+  // When the snapshot was taken (ms since the epoch).
+  std::int64_t TakenMs() const { return Content ? Content->Header.TakenMs : WrittenMs; }
 };

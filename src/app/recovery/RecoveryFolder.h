@@ -12,9 +12,11 @@ class TRecoveryFolder {
   // "<the user's data folder>/recovery" (QStandardPaths::AppDataLocation).
   static std::string Default();
 
-  // Every snapshot in `folder` whose window is gone (its lock is stale or missing), oldest
-  // first, each with its lock now held by the caller. Snapshots of live windows are left
-  // alone. What an interrupted write of a held snapshot left behind is removed.
+  // Every snapshot in `folder` whose window is gone (no live process holds its lock, whatever
+  // the lock file holds, or it is missing), oldest first, each with its lock now held by the
+  // caller. Snapshots of live windows are left alone. What an interrupted write of a held
+  // snapshot left behind is removed, and so are the locks no live process holds of windows
+  // that ended before their first snapshot.
   static std::vector<TRecoveryCandidate> Scan(const std::string& folder);
 
   // How the snapshot with `header` stands to the song file on the disk now.

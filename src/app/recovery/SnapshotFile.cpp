@@ -13,7 +13,9 @@
 namespace {
 
 constexpr std::uint8_t Magic[4] = {'R', 'X', 'S', 'N'};
-constexpr std::int32_t Format = 1;
+constexpr std::int32_t Format = 2;
+// The first format, without the window state block; still read.
+constexpr std::int32_t FirstFormat = 1;
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   static const std::array<std::uint32_t, 256> table = [] {
@@ -81,6 +83,7 @@ class TReader {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   }
   std::size_t Position() const { return Pos; }
+  bool AtEnd() const { return Pos == In.size(); }
 
  private:
   const std::uint8_t* Take(std::size_t size) {
@@ -113,6 +116,9 @@ std::vector<std::uint8_t> TSnapshotFile::Encode(const THeader& header,
   w.Text(header.SongName);
   w.I64(header.FileModifiedMs);
   w.I64(header.FileSize);
+  std::vector<std::uint8_t> state;
+  TWriter(state).U32(static_cast<std::uint32_t>(header.Pattern));
+  w.Bytes(state);
   w.Bytes(song);
   w.U32(Crc32(out));
   return out;
@@ -122,7 +128,9 @@ TSnapshotFile::TContent TSnapshotFile::Decode(std::span<const std::uint8_t> byte
   if (bytes.size() < sizeof Magic + 4 || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
     throw EStreamError("not a recovery snapshot");
   TReader r(bytes.subspan(sizeof Magic));
-  if (r.U32() != static_cast<std::uint32_t>(Format))
+  const std::uint32_t format = r.U32();
+  if (format != static_cast<std::uint32_t>(Format) &&
+      format != static_cast<std::uint32_t>(FirstFormat))
     throw EStreamError("a recovery snapshot of an unknown format");
   TContent content;
   content.Header.SongFile = r.Text();
@@ -131,6 +139,11 @@ TSnapshotFile::TContent TSnapshotFile::Decode(std::span<const std::uint8_t> byte
   content.Header.SongName = r.Text();
   content.Header.FileModifiedMs = r.I64();
   content.Header.FileSize = r.I64();
+  if (format != static_cast<std::uint32_t>(FirstFormat)) {
+    TReader state(r.Bytes());
+    // Fields a later version added after the ones known here are skipped.
+    if (!state.AtEnd()) content.Header.Pattern = static_cast<std::int32_t>(state.U32());
+  }
   const std::span<const std::uint8_t> song = r.Bytes();
   const std::size_t checked = sizeof Magic + r.Position();
   const std::uint32_t crc = r.U32();

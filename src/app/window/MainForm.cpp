@@ -701,7 +701,11 @@ void TRX_MainForm::OfferRecovery() {
     opened = FormLogic->OpenRecovered(recovered->Content.Song, recovered->Content.Header.SongFile);
   });
   // Not opened: the snapshot stays where it is and is offered again next time.
-  if (opened) Autosave->Adopt(std::move(recovered->Slot), recovered->Content.Header);
+  if (!opened) return;
+  Autosave->Adopt(std::move(recovered->Slot), recovered->Content.Header);
+  // Back at the pattern that was being edited.
+  const int pattern = recovered->Content.Header.Pattern;
+  if (pattern > 0 && pattern < Song().PatternCount()) SelectPattern(pattern);
 }
 
 // --- Layout and painting -----------------------------------------------------------------

@@ -1,7 +1,9 @@
 // Which snapshots are offered at start-up: only those of windows whose process is gone, each
 // described against the song file on the disk; and what each answer of the session does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,17 +47,17 @@ void WriteSnapshot(const std::string& path, const TSnapshotFile::THeader& header
   TSnapshotFile::WriteAtomically(path, TSnapshotFile::Encode(header, SongBytes(header.SongName)));
 }
 
-// A process that holds a slot of `folder` with a snapshot in it until it is killed: a live
-// window of another program instance.
+// A process that holds a slot of `folder` with a snapshot in it (unless told otherwise) until it
+// is killed: a live window of another program instance.
 class TLiveWindow {
  public:
-  explicit TLiveWindow(const std::string& folder) {
+  explicit TLiveWindow(const std::string& folder, bool snapshot = true) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
     Pid = ::fork();
     if (Pid == 0) {
       std::unique_ptr<TRecoverySlot> slot = TRecoverySlot::Create(folder);
-      if (slot) WriteSnapshot(slot->Path(), {"", 1, "v", "Live", -1, -1});
+      if (slot && snapshot) WriteSnapshot(slot->Path(), {"", 1, "v", "Live", -1, -1});
       const char done = slot ? '1' : '0';
       (void)!::write(ready[1], &done, 1);
       for (;;) ::pause();
@@ -116,6 +119,87 @@ TEST(RecoveryFolderTest, OnlySnapshotsOfWindowsThatAreGoneAreOffered) {
   live.Kill();
   EXPECT_EQ(Names(TRecoveryFolder::Scan(folder)),
             (std::vector<std::string>{"Live", "Crashed", "Orphan"}));
+}
+
+// A power cut can leave a lock file empty or half written: it names no process, and only
+// whether a live process holds it says whether its snapshot belongs to a live window.
+TEST(RecoveryFolderTest, ASnapshotWhoseLockNoLiveProcessHoldsIsOfferedWhateverTheLockHolds) {
+  const std::pair<const char*, std::string> locks[] = {
+      {"empty", ""},
+      {"garbage", std::string("\x01\xff\0zz\n\n\n\n", 9)},
+      {"a process that is gone", "2147483646\nruxbeat\n\n"},
+      // Ours, as if the number had been given to this live process since.
+      {"a number now in use", std::to_string(::getpid()) + "\nruxbeat\n\n"},
+  };
+  for (const auto& [what, content] : locks) {
+    SCOPED_TRACE(what);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string snapshot = dir.filePath("window-cut.rxsnap").toStdString();
+    WriteSnapshot(snapshot, {"", 1, "v", "Cut", -1, -1});
+    const std::string lock = TRecoverySlot::LockName(snapshot);
+    std::ofstream(lock, std::ios::binary) << content;
+
+    // While a process holds the damaged lock, its snapshot is that window's.
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(TRecoveryFolder::Scan(folder).empty());
+    EXPECT_TRUE(fs::exists(lock));
+    ::close(held);
+
+    std::vector<TRecoveryCandidate> found = TRecoveryFolder::Scan(folder);
+    EXPECT_EQ(Names(found), std::vector<std::string>{"Cut"});
+    // Held now by this start, so that no other start offers it at the same time.
+    EXPECT_TRUE(TRecoveryFolder::Scan(folder).empty());
+    found.clear();
+    EXPECT_FALSE(fs::exists(lock));
+  }
+}
+
+// A window that ended before its first snapshot leaves only its lock (and perhaps a first
+// write cut short): those go once no live process holds them. A lock made moments ago may be
+// one a starting window has not taken hold of yet, and stays.
+TEST(RecoveryFolderTest, LocksOfWindowsThatEndedBeforeTheirFirstSnapshotAreRemoved) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  auto lockOf = [&](const char* name) {
+    return TRecoverySlot::LockName(dir.filePath(name).toStdString());
+  };
+  auto ageAll = [&] {
+    for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry, old);
+  };
+
+  // Killed before its first snapshot, with a write cut short.
+  {
+    TLiveWindow killed(folder, false);
+    killed.Kill();
+  }
+  std::vector<std::string> gone;
+  for (const auto& entry : fs::directory_iterator(folder)) gone.push_back(entry.path().string());
+  ASSERT_EQ(gone.size(), 1u);
+  const std::string killedSnapshot = gone[0].substr(0, gone[0].size() - 5);
+  std::ofstream(TSnapshotFile::TempName(killedSnapshot)) << "half";
+  gone.push_back(TSnapshotFile::TempName(killedSnapshot));
+  // Cut short by a power cut.
+  std::ofstream(lockOf("window-empty.rxsnap")).flush();
+  gone.push_back(lockOf("window-empty.rxsnap"));
+  // Live: another process's window and this one's, neither with a snapshot yet.
+  TLiveWindow live(folder, false);
+  const std::unique_ptr<TRecoverySlot> own = TRecoverySlot::Create(folder);
+  ASSERT_TRUE(own);
+  ageAll();
+  // Just made, by a window that has not taken hold of it yet.
+  std::ofstream(lockOf("window-new.rxsnap")).flush();
+
+  EXPECT_TRUE(TRecoveryFolder::Scan(folder).empty());
+  for (const std::string& path : gone) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(TRecoverySlot::LockName(own->Path())));
+  EXPECT_TRUE(fs::exists(lockOf("window-new.rxsnap")));
+  int left = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++left;
+  EXPECT_EQ(left, 3);  // the two live windows' locks and the new one
 }
 
 TEST(RecoveryFolderTest, EachSnapshotSaysHowItStandsToTheFileOnTheDisk) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,59 @@ TEST(SnapshotFileTest, HeaderAndSongComeBackAsWritten) {
     EXPECT_EQ(back.Header, header) << header.SongFile;
     EXPECT_EQ(back.Song, song);
   }
+}
+
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// `snapshot` with its format number set to `format` and its window state block replaced by
+// `state` (left out when nothing), checksum renewed: a snapshot of another version.
+std::vector<std::uint8_t> Reframed(const std::vector<std::uint8_t>& snapshot,
+                                   const TSnapshotFile::THeader& header, std::uint32_t format,
+                                   const std::optional<std::vector<std::uint8_t>>& state) {
+  const std::size_t blockAt = 8 + 4 + header.SongFile.size() + 8 + 4 +
+                              header.ProgramVersion.size() + 4 + header.SongName.size() + 16;
+  const std::size_t blockSize = 4 + 4;  // length, pattern
+  std::vector<std::uint8_t> out(snapshot.begin(), snapshot.begin() + blockAt);
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(format >> (8 * i));
+  if (state) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(state->size() >> (8 * i)));
+    out.insert(out.end(), state->begin(), state->end());
+  }
+  out.insert(out.end(), snapshot.begin() + blockAt + blockSize, snapshot.end() - 4);
+  const std::uint32_t crc = Crc32(out);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  return out;
+}
+
+// The pattern being edited comes back; snapshots of the first format (none recorded) are still
+// read, and so are those of a later version that records more after it.
+TEST(SnapshotFileTest, ThePatternBeingEditedComesBackAndOtherVersionsAreRead) {
+  const std::vector<std::uint8_t> song = SongBytes("Groove");
+  const TSnapshotFile::THeader header{"/songs/g.rx", 5, "0.1.0", "Groove", 7, 8, 42};
+  const std::vector<std::uint8_t> bytes = TSnapshotFile::Encode(header, song);
+  EXPECT_EQ(TSnapshotFile::Decode(bytes).Header, header);
+  // The original layout, byte for byte (checked against what the encoder writes).
+  ASSERT_EQ(Reframed(bytes, header, 2, std::vector<std::uint8_t>{42, 0, 0, 0}), bytes);
+
+  TSnapshotFile::THeader first = header;
+  first.Pattern = 0;
+  const TSnapshotFile::TContent old = TSnapshotFile::Decode(Reframed(bytes, header, 1, {}));
+  EXPECT_EQ(old.Header, first);
+  EXPECT_EQ(old.Song, song);
+  const TSnapshotFile::TContent later = TSnapshotFile::Decode(
+      Reframed(bytes, header, 2, std::vector<std::uint8_t>{42, 0, 0, 0, 9, 9, 9}));
+  EXPECT_EQ(later.Header, header);
+  EXPECT_EQ(later.Song, song);
+  EXPECT_THROW(
+      TSnapshotFile::Decode(Reframed(bytes, header, 3, std::vector<std::uint8_t>{1, 0, 0, 0})),
+      EStreamError);
 }
 
 TEST(SnapshotFileTest, DamagedSnapshotsAreRefused) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "MainFormFixture.h"
@@ -61,6 +62,38 @@ TEST_F(WindowRecovery, RecoverOpensTheSongModifiedUnderItsOwnFileAndSaveWritesIt
   window.Autosaver().WaitIdle();
   EXPECT_FALSE(fs::exists(snapshot));
   EXPECT_TRUE(TRecoveryFolder::Scan(folder).empty());
+}
+
+// The snapshot notes the pattern being edited, and the recovered song opens on it rather than
+// on its first pattern.
+TEST_F(WindowRecovery, TheRecoveredSongOpensOnThePatternBeingEdited) {
+  TRX_MainForm& window = Open();
+  for (int i = 0; i < 3; ++i) ActionOf("AddPattern").trigger();
+  ASSERT_GE(window.Song().PatternCount(), 3);
+  window.SelectPattern(1);
+  window.Autosaver().SnapshotNow();
+  const std::string own = window.Autosaver().Slot()->Path();
+  EXPECT_EQ(TSnapshotFile::Read(own).Header.Pattern, 1);
+
+  // The same snapshot as a window that is gone left it.
+  const std::string gone = TRecoveryFolder::Default() + "/window-gone.rxsnap";
+  fs::copy_file(own, gone);
+  window.SelectPattern(0);
+  Prompt.Answer = TPromptAnswer::No;  // the song in the window need not be saved
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TRecoveryDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->List().topLevelItemCount(), 1);
+    dialog->findChild<QPushButton*>("RecoverButton")->click();
+  });
+  window.OfferRecovery();
+  EXPECT_EQ(window.Autosaver().Slot()->Path(), gone);
+  EXPECT_EQ(window.CurrentPattern(), 1);
+
+  // The changes are let go: nothing is left for a later start.
+  ActionOf("NewSong").trigger();
+  window.Autosaver().WaitIdle();
+  EXPECT_TRUE(TRecoveryFolder::Scan(TRecoveryFolder::Default()).empty());
 }
 
 TEST_F(WindowRecovery, NothingToRecoverShowsNoDialog) {
