@@ -423,6 +423,7 @@ void TRX_MainForm::ConnectGrid() {
     if (QAction* action = Action("SelectInstrument"); action && action->isEnabled())
       action->trigger();
   };
+  GridMouse->Explain = [this](const char* why) { statusBar()->showMessage(why, 10000); };
   connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
   HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this);
   connect(Actions.at("EditHit"), &QAction::triggered, this,
