@@ -30,8 +30,8 @@ TInstrumentListView::TInstrumentListView(QWidget* parent)
                         : ListModel->index(row - 1, column).data().toString();
       });
   Columns->SetSqueezable({1, 3, 4, SampleFilesColumn});
-  // A title cut short says so, as the cells do.
-  horizontalHeader()->setTextElideMode(Qt::ElideRight);
+  // A title cut short keeps its beginning, as the cells do, rather than its middle.
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TInstrumentListView::Refresh(const TSong& song) {
