@@ -25,6 +25,7 @@ TPromptAnswer TPrompt::SafeAnswer(TPromptButtons buttons) {
     case TPromptButtons::YesNo:
       return TPromptAnswer::No;
     case TPromptButtons::YesNoCancel:
+    case TPromptButtons::SaveAsCancel:
       return TPromptAnswer::Cancel;
     case TPromptButtons::Ok:
       break;

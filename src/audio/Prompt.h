@@ -3,7 +3,8 @@
 #include <string>
 
 enum class TPromptIcon { Information, Warning, Error, Confirmation };
-enum class TPromptButtons { Ok, YesNo, YesNoCancel };
+// SaveAsCancel: "Save as..." (answered Yes) and Cancel.
+enum class TPromptButtons { Ok, YesNo, YesNoCancel, SaveAsCancel };
 enum class TPromptAnswer { Ok, Yes, No, Cancel };
 
 // Message boxes and questions go through this interface, so that the GUI shows a dialog, the

@@ -14,7 +14,8 @@ TEST(PromptTest, DefaultPromptGivesTheAnswerThatChangesNothing) {
   };
   for (const TCase& c : {TCase{TPromptButtons::Ok, TPromptAnswer::Ok},
                          {TPromptButtons::YesNo, TPromptAnswer::No},
-                         {TPromptButtons::YesNoCancel, TPromptAnswer::Cancel}}) {
+                         {TPromptButtons::YesNoCancel, TPromptAnswer::Cancel},
+                         {TPromptButtons::SaveAsCancel, TPromptAnswer::Cancel}}) {
     EXPECT_EQ(c.Answer,
               TPrompt::Current().Ask("Save changes?", TPromptIcon::Confirmation, c.Buttons));
   }

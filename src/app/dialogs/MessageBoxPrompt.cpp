@@ -64,13 +64,19 @@ std::unique_ptr<QMessageBox> TMessageBoxPrompt::MakeBox(const std::string& text,
       box->setDefaultButton(QMessageBox::Yes);
       box->setEscapeButton(QMessageBox::Cancel);
       break;
+    case TPromptButtons::SaveAsCancel:
+      box->setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+      box->button(QMessageBox::Save)->setText(QStringLiteral("Save as..."));
+      box->setDefaultButton(QMessageBox::Save);
+      box->setEscapeButton(QMessageBox::Cancel);
+      break;
   }
   return box;
 }
 
 TPromptAnswer TMessageBoxPrompt::AnswerOf(QMessageBox::StandardButton pressed,
                                           TPromptButtons buttons) {
-  const bool yesNo = buttons != TPromptButtons::Ok;
+  const bool yesNo = buttons == TPromptButtons::YesNo || buttons == TPromptButtons::YesNoCancel;
   switch (pressed) {
     case QMessageBox::Ok:
       if (buttons == TPromptButtons::Ok) return TPromptAnswer::Ok;
@@ -81,8 +87,12 @@ TPromptAnswer TMessageBoxPrompt::AnswerOf(QMessageBox::StandardButton pressed,
     case QMessageBox::No:
       if (yesNo) return TPromptAnswer::No;
       break;
+    case QMessageBox::Save:
+      if (buttons == TPromptButtons::SaveAsCancel) return TPromptAnswer::Yes;
+      break;
     case QMessageBox::Cancel:
-      if (buttons == TPromptButtons::YesNoCancel) return TPromptAnswer::Cancel;
+      if (buttons == TPromptButtons::YesNoCancel || buttons == TPromptButtons::SaveAsCancel)
+        return TPromptAnswer::Cancel;
       break;
     default:
       break;

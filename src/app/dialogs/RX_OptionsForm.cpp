@@ -75,13 +75,21 @@ TRX_OptionsForm::TRX_OptionsForm(QWidget* parent, const std::vector<TOutputDevic
   BuildGeneralPage(generalPage, devices);
   BuildMidiPage(midiPage, midiPorts);
 
+  // The design size is the least: where the window's font needs more room for a page's
+  // captions ("Export every instrument to separate WAV file"), the dialog grows, so no
+  // caption is cut short.
+  const QSize pages = RX_Options_PageControl->size();
+  const QSize grow = RX_Options_PageControl->minimumSizeHint().expandedTo(pages) - pages;
+  setFixedSize(size() + grow);
+  RX_Options_PageControl->resize(pages + grow);
+
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   OkButton->setObjectName(QStringLiteral("OkButton"));
-  OkButton->setGeometry(149, 350, 75, 25);
+  OkButton->setGeometry(149 + grow.width(), 350 + grow.height(), 75, 25);
   OkButton->setDefault(true);
   CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
-  CancelButton->setGeometry(230, 350, 75, 25);
+  CancelButton->setGeometry(230 + grow.width(), 350 + grow.height(), 75, 25);
   connect(OkButton, &QPushButton::clicked, this, &TRX_OptionsForm::accept);
   connect(CancelButton, &QPushButton::clicked, this, &TRX_OptionsForm::reject);
 

@@ -39,8 +39,9 @@ void TGridMouseEditing::MouseUp(TGridCell cell, Qt::MouseButton button,
   if (!pattern || !(cell == DownCell)) return;
   // Ctrl alone only selects; Ctrl with Shift still toggles.
   if (button == Qt::LeftButton && pattern->TrackCount > 0 && cell.Column >= 1 && cell.Row >= 1 &&
-      modifiers != Qt::ControlModifier)
-    ToggleHit(cell.Column - 1, cell.Row - 1, false, Template().Tuplet);
+      modifiers != Qt::ControlModifier &&
+      !ToggleHit(cell.Column - 1, cell.Row - 1, false, Template().Tuplet))
+    ExplainNoHit(*pattern, cell.Row - 1);
   if (button != Qt::RightButton) return;
   const bool heading = cell.Column == 0 && cell.Row >= 1;
   const bool hitCell = cell.Column >= 1 && cell.Row >= 1;
@@ -54,6 +55,18 @@ void TGridMouseEditing::MouseUp(TGridCell cell, Qt::MouseButton button,
   } else if (OpenPopupMenu) {
     OpenPopupMenu();
   }
+}
+
+void TGridMouseEditing::ExplainNoHit(const TDrumPattern& pattern, int track) const {
+  // A hit sounds an instrument: a track without one (the "-Empty-" track of a new song) takes
+  // none, and a click that silently did nothing would look broken.
+  if (!Explain || !Logic.EditingMode() || track < 0 || track >= pattern.TrackCount ||
+      pattern.Tracks[track]->Instrument)
+    return;
+  Explain(Logic.Song().InstrumentCount() == 0
+              ? "This track has no instrument. Add one (right click in the instrument list), "
+                "then choose it for the track (right click on the track's name)."
+              : "This track has no instrument: choose one with a right click on the track's name.");
 }
 
 bool TGridMouseEditing::PopupCellCurrent() const {

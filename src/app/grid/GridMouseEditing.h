@@ -7,6 +7,7 @@
 #include "app/grid/HitTemplate.h"
 #include "app/grid/VelocityRandomizer.h"
 
+class TDrumPattern;
 class TMainFormLogic;
 
 // What mouse buttons on the pattern grid do to the current pattern: a click in a hit cell
@@ -23,6 +24,8 @@ class TGridMouseEditing {
   // for choosing a track's instrument (over its heading); PopupCell() is set first.
   std::function<void()> OpenPopupMenu;
   std::function<void()> SelectInstrument;
+  // Where a click that cannot place a hit says why (the status bar).
+  std::function<void(const char* why)> Explain;
 
   void MouseDown(TGridCell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   // A release in the cell the button went down in is a click; elsewhere it only selected.
@@ -48,6 +51,8 @@ class TGridMouseEditing {
   bool PopupCellCurrent() const;
 
  private:
+  void ExplainNoHit(const TDrumPattern& pattern, int track) const;
+
   TMainFormLogic& Logic;
   std::function<THitTemplate()> Template;
   TVelocityRandomizer& Randomizer;

@@ -30,6 +30,12 @@ namespace {
 constexpr const char* SongFilter = "Ruxbeat songs (*.rx)";
 constexpr const char* WavFilter = "Wave audio (*.wav)";
 
+// The song file refused a file that is not a song; the name says which, since the command
+// line and a file manager open files the user did not pick in our dialog.
+std::string NotLoadedText(const std::string& fileName) {
+  return "Failed to load file!\r\n" + fileName + " is not a Ruxbeat song.";
+}
+
 }  // namespace
 
 TMainFormLogic::TMainFormLogic(TMainFormView& view, TFileChooser& files, TExportRunner& exporter)
@@ -108,8 +114,8 @@ void TMainFormLogic::StartUp(const std::optional<std::string>& songFile) {
   }
   TSong& song = *SongPtr;
   try {
-    // A file that is not a song file says nothing here: the program simply starts empty.
-    song.LoadFromFile(*songFile);
+    // A file that is not a song is said as File > Open says it; the program then starts empty.
+    if (song.LoadFromFile(*songFile) != 0) ShowError(NotLoadedText(*songFile));
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
@@ -177,7 +183,7 @@ bool TMainFormLogic::LoadSong(const std::string& fileName, bool asNew) {
     return false;
   }
   if (result != 0) {
-    ShowError("Failed to load file!");
+    ShowError(NotLoadedText(fileName));
     return false;
   }
   // The song's samples keep their full paths, stored relative to wherever it is saved next.
@@ -376,7 +382,13 @@ bool TMainFormLogic::SaveTo(const std::string& fileName) {
   } catch (const std::exception& error) {
     song.FileName = oldFileName;
     song.Folder = oldFolder;
-    ShowError(error.what());
+    // The place cannot be written (an installed song's read-only folder, a folder gone): the
+    // way on is another place, so that is offered instead of a bare OK.
+    const std::string question =
+        std::string(error.what()) + "\r\n\r\nDo you want to save the song somewhere else?";
+    if (TPrompt::Current().Ask(question, TPromptIcon::Warning, TPromptButtons::SaveAsCancel) ==
+        TPromptAnswer::Yes)
+      return SaveSongAs();
     return false;
   }
   if (result != 0) {
@@ -392,7 +404,11 @@ bool TMainFormLogic::SaveTo(const std::string& fileName) {
 }
 
 std::string TMainFormLogic::SaveDialogFileName() const {
-  return SaveDialogChoice.empty() ? FileNameFromSongName(SongPtr->Name) : SaveDialogChoice;
+  if (!SaveDialogChoice.empty()) return SaveDialogChoice;
+  // A bare name would open the dialog wherever the last file dialog was: the folder of another
+  // song. A song is offered its own file; one never saved (the demo too) starts at home.
+  if (!SongPtr->FileName.empty()) return SongPtr->FileName;
+  return QDir::homePath().toStdString() + "/" + FileNameFromSongName(SongPtr->Name);
 }
 
 std::string TMainFormLogic::ExportDialogFileName() const {
@@ -507,7 +523,8 @@ void TMainFormLogic::RefreshAll() {
 }
 
 void TMainFormLogic::AfterSongReplaced() {
-  // The export files chosen belong to the song they were chosen for.
+  // The files chosen belong to the song they were chosen for.
+  SaveDialogChoice.clear();
   ExportDialogChoice.clear();
   MidiDialogChoice.clear();
   RefreshAll();

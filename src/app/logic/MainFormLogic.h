@@ -137,9 +137,9 @@ class TMainFormLogic {
   // that is a row; otherwise the song's count stays.
   void ApplyNumBackups(const SettingsType& settings);
 
-  // What the save and export dialogs show next: the file chosen last, or the song's name
-  // made a file name when nothing was chosen yet. The export dialogs offer only this song's
-  // own choices: when it has none, they start in its folder (at home for a song never saved).
+  // What the save and export dialogs show next: this song's last choice; when it has none, the
+  // save dialog shows the song's own file (its name made a file name at home for a song never
+  // saved) and the export dialogs its name in its folder (at home for a song never saved).
   std::string SaveDialogFileName() const;
   std::string ExportDialogFileName() const;
   std::string MidiDialogFileName() const;

@@ -67,9 +67,32 @@ void TColumnFitter::Fit() {
     const int others = std::accumulate(widths.begin(), widths.end(), 0) - widths[Stretch];
     widths[Stretch] = std::max(widths[Stretch], Grid.viewport()->width() - others);
   }
+  Squeeze(widths, Grid.viewport()->width(), header.minimumSectionSize());
   Fitting = true;
   for (int column = 0; column < count; ++column) header.resizeSection(column, widths[column]);
   Fitting = false;
+}
+
+void TColumnFitter::Squeeze(std::vector<int>& widths, int room, int least) const {
+  const int total = std::accumulate(widths.begin(), widths.end(), 0);
+  if (total <= room) return;
+  std::vector<int> columns;
+  int needed = 0;
+  for (int column : Squeezable) {
+    if (column < 0 || column >= static_cast<int>(widths.size())) continue;
+    columns.push_back(column);
+    needed += widths[column];
+  }
+  const int share = room - (total - needed);
+  // Too narrow even for the others: cutting would not spare the scroll bar.
+  if (columns.empty() || share < least * static_cast<int>(columns.size())) return;
+  int given = 0;
+  for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+    int& width = widths[columns[i]];
+    width = std::max(least, static_cast<int>(static_cast<long long>(width) * share / needed));
+    given += width;
+  }
+  widths[columns.back()] = std::max(least, share - given);
 }
 
 bool TColumnFitter::eventFilter(QObject* watched, QEvent* event) {

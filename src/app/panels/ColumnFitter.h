@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QTableView;
 
@@ -20,6 +21,12 @@ class TColumnFitter : public QObject {
   TColumnFitter(QTableView& grid, int stretchColumn, std::function<int()> rowCount,
                 std::function<QString(int row, int column)> text);
 
+  // Columns whose texts may be cut short too when the list is too narrow even for every
+  // column's widest text (the instrument list in the window's default size): they share what
+  // the other columns leave, in proportion to what they would need, rather than pushing
+  // columns out of sight behind a scroll bar.
+  void SetSqueezable(std::vector<int> columns) { Squeezable = std::move(columns); }
+
   // Sizes the columns for the list's current texts and width.
   void Fit();
   bool SizedByUser() const { return UserSized; }
@@ -28,6 +35,9 @@ class TColumnFitter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Narrows the squeezable columns of `widths` until all fit in `room` (each at least `least`).
+  void Squeeze(std::vector<int>& widths, int room, int least) const;
+
   QTableView& Grid;
   // Compared with, never called: the filter still sees events while the grid is destroyed.
   const QObject* GridViewport;
@@ -35,6 +45,7 @@ class TColumnFitter : public QObject {
   int Stretch;
   std::function<int()> RowCount;
   std::function<QString(int, int)> Text;
+  std::vector<int> Squeezable;
   bool Fitting = false;
   bool HeaderPressed = false;
   bool UserSized = false;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include "app/logic/DroppedFiles.h"
+#include "app/panels/ColumnFitter.h"
 #include "app/panels/InstrumentListModel.h"
 #include "app/panels/PanelStyle.h"
 
@@ -19,6 +20,18 @@ TInstrumentListView::TInstrumentListView(QWidget* parent)
   horizontalHeader()->setDefaultSectionSize(InitialColumnWidth);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
+  // The song panel is narrow: the sample files take what the other columns leave, and where
+  // even that is too little the texts are cut short rather than scrolled out of sight. The
+  // index and the volume always show whole. Row 0 is the title row.
+  Columns = new TColumnFitter(
+      *this, SampleFilesColumn, [this] { return ListModel->rowCount() + 1; },
+      [this](int row, int column) {
+        return row == 0 ? TInstrumentListModel::Title(column)
+                        : ListModel->index(row - 1, column).data().toString();
+      });
+  Columns->SetSqueezable({1, 3, 4, SampleFilesColumn});
+  // A title cut short keeps its beginning, as the cells do, rather than its middle.
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TInstrumentListView::Refresh(const TSong& song) {
@@ -27,7 +40,7 @@ void TInstrumentListView::Refresh(const TSong& song) {
   ListModel->Refresh();
   if (selected >= 0 && ListModel->InstrumentCount() > 0)
     SelectRow(std::min(selected, ListModel->InstrumentCount() - 1));
-  AutoSizeColumns();
+  Columns->Fit();
 }
 
 int TInstrumentListView::SelectedRow() const {
@@ -40,13 +53,6 @@ void TInstrumentListView::SelectRow(int row) {
   if (row < 0 || row >= ListModel->rowCount()) return;
   setCurrentIndex(ListModel->index(row, 0));
   selectRow(row);
-}
-
-void TInstrumentListView::AutoSizeColumns() {
-  GrowColumnsToFit(*this, ListModel->rowCount() + 1, [this](int row, int column) {
-    return row == 0 ? TInstrumentListModel::Title(column)
-                    : ListModel->index(row - 1, column).data().toString();
-  });
 }
 
 QItemSelectionModel::SelectionFlags TInstrumentListView::selectionCommand(

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTableView>
 
+class TColumnFitter;
 class TInstrumentListModel;
 class TSong;
 
@@ -18,8 +19,9 @@ class TInstrumentListView : public QTableView {
   explicit TInstrumentListView(QWidget* parent = nullptr);
 
   TInstrumentListModel& Model() const { return *ListModel; }
-  // Rebuilds the rows from `song` and widens the columns their texts need (never narrower:
-  // a column the user widened stays so). The selected row stays where it was, within the list.
+  // Rebuilds the rows from `song` and fits the columns to their texts inside the list's width
+  // (see TColumnFitter; once the user resized a column they only grow). The selected row stays
+  // where it was, within the list.
   void Refresh(const TSong& song);
   // The selected row (the instrument's index), or -1.
   int SelectedRow() const;
@@ -43,9 +45,10 @@ class TInstrumentListView : public QTableView {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void AutoSizeColumns();
+  static constexpr int SampleFilesColumn = 5;
 
   TInstrumentListModel* ListModel;
-  QModelIndex DownCell;  // under the last mouse press; invalid below the rows
+  TColumnFitter* Columns;  // owned by the list
+  QModelIndex DownCell;    // under the last mouse press; invalid below the rows
   bool DownInside = false;
 };

@@ -423,6 +423,7 @@ void TRX_MainForm::ConnectGrid() {
     if (QAction* action = Action("SelectInstrument"); action && action->isEnabled())
       action->trigger();
   };
+  GridMouse->Explain = [this](const char* why) { statusBar()->showMessage(why, 10000); };
   connect(Actions.at("DeleteHit"), &QAction::triggered, this, [this] { GridMouse->DeleteHit(); });
   HitEditor = std::make_unique<TEditHitController>(*FormLogic, *GridMouse, this);
   connect(Actions.at("EditHit"), &QAction::triggered, this,
@@ -541,13 +542,30 @@ void TRX_MainForm::EditingModeChanged(bool on) {
 void TRX_MainForm::CommandEnabledChanged(TCommandId id, bool enabled) {
   const QString name = QString::fromUtf8(CommandName(id).data(), CommandName(id).size());
   if (id == TCommandId::PatternList) {
-    PatternsPanel->PatternList()->setEnabled(enabled);
+    SetListEnabled(*PatternsPanel->PatternList(), enabled);
   } else if (id == TCommandId::PatternMetreEdits) {
     PatternsPanel->Properties()->SetMetreEditsEnabled(enabled);
   } else if (id == TCommandId::SongSequenceList) {
-    SongsPanel->SongSequenceList()->setEnabled(enabled);
+    SetListEnabled(*SongsPanel->SongSequenceList(), enabled);
   } else if (QAction* action = Action(name)) {
     action->setEnabled(enabled);
+  }
+}
+
+void TRX_MainForm::SetListEnabled(QWidget& list, bool enabled) {
+  QWidget* focused = QApplication::focusWidget();
+  const bool holdsFocus = focused && (focused == &list || list.isAncestorOf(focused));
+  // A disabled widget hands the keyboard to the next one in the tab order: from the pattern
+  // list that is the pattern's name, and the next key typed would rename the pattern. While
+  // playback locks the list the window itself holds the focus; the list gets it back after.
+  if (!enabled && holdsFocus) {
+    ListFocusedBeforeLock = &list;
+    setFocus(Qt::OtherFocusReason);
+  }
+  list.setEnabled(enabled);
+  if (enabled && ListFocusedBeforeLock == &list) {
+    ListFocusedBeforeLock = nullptr;
+    if (QApplication::focusWidget() == this) list.setFocus(Qt::OtherFocusReason);
   }
 }
 

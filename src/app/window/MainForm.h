@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
 #include "app/grid/HitTemplate.h"
@@ -129,6 +130,9 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void CancelPendingCut() override;
   void PlaybackEnded() override;
 
+  // Enables or disables a list that playback locks, never letting the focus fall into the
+  // edit field after it.
+  void SetListEnabled(QWidget& list, bool enabled);
   void CreateActions();
   void CreateMenus();
   void CreatePanels();
@@ -187,4 +191,5 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TMidiNoteRouter MidiRouter;
   std::unique_ptr<TMetronome> Click;
   std::unique_ptr<TLiveRecording> Live;
+  QPointer<QWidget> ListFocusedBeforeLock;  // the locked list that had the focus
 };

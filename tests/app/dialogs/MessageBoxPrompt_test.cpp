@@ -42,6 +42,8 @@ TEST(MessageBoxPromptTest, BoxesCarryTitleIconAndButtonsOfTheirKind) {
        QMessageBox::No},
       {TPromptButtons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
        QMessageBox::Yes, QMessageBox::Cancel},
+      {TPromptButtons::SaveAsCancel, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save,
+       QMessageBox::Cancel},
   };
   for (const ButtonCase& c : sets) {
     const auto box = TMessageBoxPrompt::MakeBox("text", TPromptIcon::Warning, c.buttons, nullptr);
@@ -49,6 +51,10 @@ TEST(MessageBoxPromptTest, BoxesCarryTitleIconAndButtonsOfTheirKind) {
     EXPECT_EQ(box->defaultButton(), box->button(c.byDefault));
     EXPECT_EQ(box->escapeButton(), box->button(c.byEscape));
   }
+  // The offer of another place says what its button does.
+  const auto saveAs = TMessageBoxPrompt::MakeBox("text", TPromptIcon::Warning,
+                                                 TPromptButtons::SaveAsCancel, nullptr);
+  EXPECT_EQ(saveAs->button(QMessageBox::Save)->text(), "Save as...");
 }
 
 // A song or file name is the user's text: markup and ampersands in it are shown as written.
@@ -103,6 +109,9 @@ TEST(MessageBoxPromptTest, ScriptedButtonsGiveTheirAnswers) {
       {TPromptButtons::YesNoCancel, QMessageBox::No, TPromptAnswer::No},
       {TPromptButtons::YesNoCancel, QMessageBox::Cancel, TPromptAnswer::Cancel},
       {TPromptButtons::YesNoCancel, QMessageBox::NoButton, TPromptAnswer::Cancel},
+      {TPromptButtons::SaveAsCancel, QMessageBox::Save, TPromptAnswer::Yes},
+      {TPromptButtons::SaveAsCancel, QMessageBox::Cancel, TPromptAnswer::Cancel},
+      {TPromptButtons::SaveAsCancel, QMessageBox::Yes, TPromptAnswer::Cancel},
   };
   for (const Case& c : cases) {
     TMessageBoxPrompt prompt;

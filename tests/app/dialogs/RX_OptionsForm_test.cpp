@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/dialogs/RX_OptionsForm.h"
 #include "graphics/Bitmaps.h"
+#include "graphics/Fonts.h"
 #include "settings/ChoiceTables.h"
 #include "settings/SettingsFixture.h"
 
@@ -56,7 +59,8 @@ TEST_F(OptionsFormTest, ListsOfferTheirTablesAndShowTheSettings) {
   Settings = Changed;
   TRX_OptionsForm form;
   EXPECT_EQ(form.windowTitle(), "Ruxbeat Options");
-  EXPECT_EQ(form.size(), QSize(313, 383));
+  // The design size is the least; a font that needs more room widens it.
+  EXPECT_EQ(form.size(), form.size().expandedTo(QSize(313, 383)));
   struct Case {
     const char* name;
     std::vector<std::string_view> texts;
@@ -208,6 +212,37 @@ TEST_F(OptionsFormTest, ReturnIsOkAndEscapeIsCancel) {
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(Settings.SaveNumBackups, 4);
   }
+}
+
+// In the window's font every caption of every page shows whole: no control is narrower than
+// its text needs, none reaches past the box it stands in, and the buttons stay inside.
+TEST_F(OptionsFormTest, EveryCaptionFitsInTheWindowsFont) {
+  QWidget main;
+  main.setFont(WindowFont());
+  TRX_OptionsForm form(&main);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* pages = form.findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  for (int page = 0; page < pages->count(); ++page) {
+    SCOPED_TRACE(pages->tabText(page).toStdString());
+    pages->setCurrentIndex(page);
+    QApplication::processEvents();
+    for (QWidget* control : pages->widget(page)->findChildren<QWidget*>()) {
+      const bool captioned = qobject_cast<QAbstractButton*>(control) ||
+                             qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control);
+      if (!captioned || !control->isVisible()) continue;
+      SCOPED_TRACE(control->objectName().toStdString() + " \"" +
+                   control->property("text").toString().toStdString() +
+                   control->property("title").toString().toStdString() + "\"");
+      EXPECT_GE(control->width(), control->sizeHint().width());
+      const QWidget* box = control->parentWidget();
+      EXPECT_TRUE(box->rect().contains(control->geometry())) << box->objectName().toStdString();
+    }
+  }
+  for (const char* name : {"OkButton", "CancelButton"})
+    EXPECT_TRUE(form.rect().contains(Find<QPushButton>(form, name)->geometry())) << name;
+  EXPECT_TRUE(form.rect().contains(pages->geometry()));
 }
 
 TEST_F(OptionsFormTest, TakesTheMainWindowsFont) {

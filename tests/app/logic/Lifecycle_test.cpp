@@ -77,6 +77,9 @@ TEST_F(LifecycleTest, StartWithASongFile) {
   std::vector<std::uint8_t> bytes = ReadBytes(good);
   bytes.resize(bytes.size() / 2);
   WriteBytes(damaged, bytes);
+  // A sound renamed as a song, as a file manager would hand it over.
+  const std::string sound = Path("sound.rx");
+  WriteClick(sound);
 
   struct TCase {
     std::string File;
@@ -86,8 +89,9 @@ TEST_F(LifecycleTest, StartWithASongFile) {
   };
   const TCase cases[] = {
       {good, 2, "Ruxbeat - [good.rx]", false},
-      // Not a song file: nothing is said, the fresh empty song stays.
-      {text, 0, "Ruxbeat - [New Song]", false},
+      // Not a song file: said as File > Open says it, and the fresh empty song stays.
+      {text, 0, "Ruxbeat - [New Song]", true},
+      {sound, 0, "Ruxbeat - [New Song]", true},
       {damaged, 0, "Ruxbeat - [New Song]", true},
       {Path("missing.rx"), 0, "Ruxbeat - [New Song]", true},
   };
@@ -305,10 +309,10 @@ TEST_F(LifecycleTest, WithoutTheDemoSongOpenDemoSaysSoAndChangesNothing) {
 TEST_F(LifecycleTest, AFailedOpenLeavesEverythingAsItWas) {
   struct TCase {
     std::string File;     // in the test's folder
-    std::string Message;  // empty: the reason, naming the file
+    std::string Message;  // how the message begins; every one names the file
   };
   const TCase cases[] = {
-      {"picture.rx", "Failed to load file!"},
+      {"picture.rx", "Failed to load file!\r\n"},
       {"damaged.rx", ""},
       {"missing.rx", ""},
   };
@@ -339,12 +343,10 @@ TEST_F(LifecycleTest, AFailedOpenLeavesEverythingAsItWas) {
     EXPECT_EQ(questions[asked].Text, OpenQuestion);
     EXPECT_EQ(questions[asked + 1].Icon, TPromptIcon::Error);
     EXPECT_EQ(questions[asked + 1].Buttons, TPromptButtons::Ok);
-    if (c.Message.empty()) {
-      EXPECT_NE(questions[asked + 1].Text.find(Path(c.File)), std::string::npos)
-          << questions[asked + 1].Text;
-    } else {
-      EXPECT_EQ(questions[asked + 1].Text, c.Message);
-    }
+    // Every message names the file.
+    EXPECT_NE(questions[asked + 1].Text.find(Path(c.File)), std::string::npos)
+        << questions[asked + 1].Text;
+    EXPECT_TRUE(questions[asked + 1].Text.starts_with(c.Message)) << questions[asked + 1].Text;
     EXPECT_EQ(SongBytes(), before);
     EXPECT_EQ(Song().FileName, Absolute(good));
     EXPECT_EQ(Logic->CurrentPattern(), 2);
@@ -385,7 +387,8 @@ TEST_F(LifecycleTest, SaveOfANewSongRunsSaveAsWithAFileNameMadeFromTheSongName) 
     EXPECT_TRUE(Logic->SaveSong());
     ASSERT_EQ(Files.Requests.size(), 1u);
     EXPECT_EQ(Files.Requests[0].Kind, TFileChooser::TKind::SaveSongAs);
-    EXPECT_EQ(Files.Requests[0].FileName, c.Preset);
+    // At home: a bare name would open the dialog in the folder of the last file dialog.
+    EXPECT_EQ(Files.Requests[0].FileName, QDir::homePath().toStdString() + "/" + c.Preset);
     EXPECT_EQ(Files.Requests[0].Filter, "Ruxbeat songs (*.rx)");
     EXPECT_EQ(Files.Requests[0].DefaultSuffix, "rx");
     EXPECT_TRUE(Asked().empty());
@@ -453,9 +456,10 @@ TEST_F(LifecycleTest, AFailedSaveKeepsTheMarkTheFileNameAndSaysWhy) {
 
   const auto questions = Asked();
   ASSERT_EQ(questions.size(), 2u);
+  // Each says why and offers another place (declined here: the safe answer).
   for (const auto& question : questions) {
-    EXPECT_EQ(question.Icon, TPromptIcon::Error);
-    EXPECT_EQ(question.Buttons, TPromptButtons::Ok);
+    EXPECT_EQ(question.Icon, TPromptIcon::Warning);
+    EXPECT_EQ(question.Buttons, TPromptButtons::SaveAsCancel);
     EXPECT_EQ(question.Text.rfind("Cannot ", 0), 0u) << question.Text;
   }
   EXPECT_NE(questions[0].Text.find(fileName), std::string::npos) << questions[0].Text;
@@ -473,6 +477,76 @@ TEST_F(LifecycleTest, AFailedSaveKeepsTheMarkTheFileNameAndSaysWhy) {
   EXPECT_FALSE(Logic->CloseQuery());
   EXPECT_EQ(SongBytes(), changed);
   EXPECT_EQ(Prompt.Unanswered(), 0);
+}
+
+// The installed demo opened from a file manager, in a folder the user may not write to: Save
+// offers Save as..., whose dialog proposes the song's own file.
+TEST_F(LifecycleTest, ASaveThatCannotWriteTheSongsPlaceOffersSaveAs) {
+  const std::string folder = Path("installed");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  WriteSongFile(folder + "/demo.rx", "Demo", "Verse");
+  Files.Answers.push_back(folder + "/demo.rx");
+  ASSERT_TRUE(Logic->OpenSong());
+  const std::string own = Song().FileName;
+  ToggleHit(5);
+  // The folder goes: even root cannot write there then.
+  std::filesystem::remove_all(folder);
+
+  struct TCase {
+    std::vector<A> Answers;             // to the offer
+    std::optional<std::string> Chosen;  // in the save dialog
+    bool Saved;
+  };
+  const TCase cases[] = {
+      {{}, std::nullopt, false},          // Cancel
+      {{A::Yes}, std::nullopt, false},    // Save as..., dialog cancelled
+      {{A::Yes}, Path("mine.rx"), true},  // Save as..., saved elsewhere
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Saved);
+    const std::size_t asked = Asked().size();
+    Files.Requests.clear();
+    for (A answer : c.Answers) Prompt.Push(answer);
+    if (c.Chosen) Files.Answers.push_back(*c.Chosen);
+
+    EXPECT_EQ(Logic->SaveSong(), c.Saved);
+    const auto questions = Asked();
+    ASSERT_EQ(questions.size(), asked + 1);
+    EXPECT_EQ(questions[asked].Buttons, TPromptButtons::SaveAsCancel);
+    EXPECT_NE(questions[asked].Text.find(own), std::string::npos) << questions[asked].Text;
+    ASSERT_EQ(Files.Requests.size(), c.Answers.empty() ? 0u : 1u);
+    if (!Files.Requests.empty()) {
+      EXPECT_EQ(Files.Requests[0].Kind, TFileChooser::TKind::SaveSongAs);
+      EXPECT_EQ(Files.Requests[0].FileName, own);
+    }
+    EXPECT_EQ(Logic->Modified(), !c.Saved);
+  }
+  EXPECT_EQ(Song().FileName, Absolute(Path("mine.rx")));
+  EXPECT_EQ(ReadBytes(Path("mine.rx")), SongBytes());
+}
+
+// The save dialog proposes the file of the song being saved, never the last choice made for
+// another song, nor (by a bare name) the folder of the last dialog.
+TEST_F(LifecycleTest, SaveAsProposesThisSongsOwnPlace) {
+  const std::string home = QDir::homePath().toStdString() + "/";
+  SaveAs("first.rx");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("other"))));
+  WriteSongFile(Path("other/second.rx"), "Second", "Verse");
+  Files.Answers.push_back(Path("other/second.rx"));
+  ASSERT_TRUE(Logic->OpenSong());
+  EXPECT_EQ(Logic->SaveDialogFileName(), Absolute(Path("other/second.rx")));
+
+  ASSERT_TRUE(Logic->NewSong());
+  EXPECT_EQ(Logic->SaveDialogFileName(), home + "New Song");
+
+  ASSERT_TRUE(Logic->OpenDemoSong(std::string(RUXBEAT_DEMO_SONG)));
+  EXPECT_EQ(Logic->SaveDialogFileName(), home + FileNameFromSongName(Song().Name));
+
+  // A choice that was not saved (the overwrite declined) is this song's and stays proposed.
+  Files.Answers.push_back(Path("first.rx"));
+  Prompt.Push(A::No);
+  EXPECT_FALSE(Logic->SaveSongAs());
+  EXPECT_EQ(Logic->SaveDialogFileName(), Path("first.rx"));
 }
 
 TEST_F(LifecycleTest, CloseQuestionAndAnswers) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <algorithm>
 
@@ -169,6 +170,38 @@ TEST_F(GridEditing, ATrackWithoutInstrumentCanNeitherGainNorLoseHits) {
   Click(CellOf(1, full));
   EXPECT_EQ(Hit(1, empty), nullptr);
   EXPECT_NE(Hit(1, full), nullptr);
+}
+
+// The "-Empty-" track of a new song takes no hit, since a hit sounds an instrument and the song
+// has none: the click says what it needs instead of doing nothing without a word.
+TEST_F(GridEditing, AClickOnATrackWithoutInstrumentSaysWhatItNeeds) {
+  Open();
+  Grid = Window->PatternPanel().PatternGrid();
+  TSong& song = Window->Song();
+  ASSERT_EQ(Pattern().TrackCount, 1);
+  ASSERT_EQ(song.InstrumentCount(), 0);
+  QStatusBar& status = *Window->statusBar();
+  Click(CellOf(0, 2));
+  EXPECT_EQ(Hit(0, 2), nullptr);
+  EXPECT_FALSE(Window->Logic().Modified());
+  EXPECT_TRUE(status.currentMessage().startsWith("This track has no instrument. Add one"))
+      << status.currentMessage().toStdString();
+
+  // With an instrument in the song, the track still needs it chosen.
+  status.clearMessage();
+  Window->Action("AddInstrument")->trigger();
+  ASSERT_EQ(song.InstrumentCount(), 1);
+  Click(CellOf(0, 2));
+  EXPECT_EQ(Hit(0, 2), nullptr);
+  EXPECT_TRUE(status.currentMessage().startsWith("This track has no instrument: choose one"))
+      << status.currentMessage().toStdString();
+
+  // Chosen, the same click places the hit, and says nothing.
+  status.clearMessage();
+  Pattern().Tracks[0]->Instrument = song.Instruments[0];
+  Click(CellOf(0, 2));
+  EXPECT_NE(Hit(0, 2), nullptr);
+  EXPECT_TRUE(status.currentMessage().isEmpty());
 }
 
 TEST_F(GridEditing, GridKeysRunTheirCommandsOnceAndNotUnderCtrl) {

@@ -91,19 +91,13 @@ TEST_F(Instruments, ListShowsOneRowPerInstrument) {
   second.Volume = 7;
   second.SetMIDINote(42);
   second.PickRandom = false;
-  const int before = List().horizontalHeader()->sectionSize(5);
   Window->Logic().RefreshAll();
   const QStringList filled = {
       "1", "Hat", "7", "Closed Hi-Hat", "by velocity", QString::fromStdString(x + ", " + y)};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(Cell(1, c), filled[c]) << c;
-  // Columns grow to their texts and do not shrink back.
-  const int widened = List().horizontalHeader()->sectionSize(5);
-  EXPECT_GT(widened, before);
-  EXPECT_GE(widened, List().fontMetrics().horizontalAdvance(filled[5]));
   second.LoadSample(5, "");
   Window->Logic().RefreshAll();
   EXPECT_EQ(Cell(1, 5), QString::fromStdString(x));
-  EXPECT_EQ(List().horizontalHeader()->sectionSize(5), widened);
 }
 
 TEST_F(Instruments, AddAndDeleteAreUndoneAndDeletionBringsBackTheSameSamples) {

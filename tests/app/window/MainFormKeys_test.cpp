@@ -1,14 +1,20 @@
 // Which command a key runs: every key of the command table reaches its action and no other,
 // and a disabled action's key runs nothing.
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "MainFormFixture.h"
+#include "app/grid/PatternGrid.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/panels/HitTemplatePanel.h"
+#include "app/panels/InstrumentListView.h"
+#include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
 #include "app/panels/SongPanel.h"
+#include "app/panels/SongSequenceList.h"
 #include "model/Song.h"
 
 namespace {
@@ -116,6 +122,53 @@ TEST_F(MainFormKeys, SaveKeyRunsNothingWithoutChanges) {
   ASSERT_FALSE(window.Logic().Modified());
   EXPECT_FALSE(ActionOf("SaveSong").isEnabled());
   EXPECT_TRUE(Triggered([&] { Press(Qt::CTRL | Qt::Key_S); }).empty());
+}
+
+class PlaybackFocus : public MainFormFixture {};
+
+bool IsEditField(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+std::string NameOf(const QWidget* widget) {
+  return widget
+             ? widget->objectName().toStdString() + " (" + widget->metaObject()->className() + ")"
+             : "nothing";
+}
+
+// Playback locks the pattern list and the song sequence. The keyboard focus must not fall from
+// them into an edit field, where the next letter typed would rename the pattern or the song;
+// once playback stops, the list has the focus again.
+TEST_F(PlaybackFocus, PlayFromAnyListKeepsTheFocusOutOfEditFields) {
+  TRX_MainForm& window = Open(RUXBEAT_DEMO_SONG);
+  ActionOf("PlayLooped").trigger();  // plays until stopped
+  ASSERT_TRUE(window.Song().Looped);
+  const struct {
+    const char* Name;
+    QWidget* Widget;
+  } places[] = {
+      {"pattern list", window.PatternPanel().PatternList()},
+      {"song sequence", window.SongPanel().SongSequenceList()},
+      {"instrument list", window.SongPanel().InstrumentList()},
+      {"grid", window.PatternPanel().PatternGrid()},
+  };
+  const struct {
+    const char* Name;
+    QKeyCombination Key;
+  } plays[] = {{"pattern", Qt::CTRL | Qt::Key_P}, {"song", Qt::CTRL | Qt::ALT | Qt::Key_P}};
+  for (const auto& place : places) {
+    for (const auto& play : plays) {
+      SCOPED_TRACE(std::string(place.Name) + ", play " + play.Name);
+      place.Widget->setFocus(Qt::MouseFocusReason);
+      ASSERT_EQ(QApplication::focusWidget(), place.Widget);
+      Press(play.Key);
+      QTRY_VERIFY(window.Logic().PlaybackLocked());
+      EXPECT_FALSE(IsEditField(QApplication::focusWidget())) << NameOf(QApplication::focusWidget());
+      Press(Qt::CTRL | Qt::Key_Space);
+      QTRY_VERIFY(!window.Logic().PlaybackLocked());
+      EXPECT_EQ(QApplication::focusWidget(), place.Widget) << NameOf(QApplication::focusWidget());
+    }
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternHitsCommand.h"
 #include "app/panels/HitTemplatePanel.h"
+#include "app/panels/InstrumentListView.h"
 #include "app/panels/PatternListView.h"
 #include "app/panels/PatternPanel.h"
 #include "app/panels/SongPanel.h"
@@ -354,6 +355,41 @@ TEST_F(MainForm, AtTheDefaultSizeTheListsShowTheirColumnsWhole) {
     EXPECT_LE(total, list->viewport()->width());
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
   }
+}
+
+// The instrument list is too narrow there for its six columns: the index and the volume show
+// whole, the texts of the others are cut short, and no scroll bar hides a column.
+TEST_F(MainForm, AtTheDefaultSizeTheInstrumentListNeedsNoScrollBar) {
+  TRX_MainForm& window = Open(RUXBEAT_DEMO_SONG, QSize(DefaultWindowWidth, DefaultWindowHeight));
+  TInstrumentListView* list = window.SongPanel().InstrumentList();
+  window.SongPanel().PageControl()->setCurrentWidget(list);
+  QApplication::processEvents();
+  ASSERT_GT(list->model()->rowCount(), 1);
+  const QAbstractItemModel& model = *list->model();
+  const QFontMetrics metrics(list->font());
+  int total = 0;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    total += list->columnWidth(column);
+    EXPECT_GT(list->columnWidth(column), 0) << column;
+  }
+  for (int column : {0, 2}) {
+    int widest = metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString());
+    for (int row = 0; row < model.rowCount(); ++row)
+      widest =
+          std::max(widest, metrics.horizontalAdvance(model.index(row, column).data().toString()));
+    EXPECT_GT(list->columnWidth(column), widest) << column;
+  }
+  EXPECT_LE(total, list->viewport()->width());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+
+  // A wide window leaves room for every column's title.
+  window.resize(2400, 900);
+  QApplication::processEvents();
+  for (int column = 0; column < model.columnCount(); ++column)
+    EXPECT_GT(list->columnWidth(column),
+              metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString()))
+        << column;
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 }
 
 // The user's selection lasts while the same pattern stays shown as it was; another pattern,
