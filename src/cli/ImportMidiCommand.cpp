@@ -18,6 +18,7 @@
 #include "cli/OutputName.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/TerminalText.h"
+#include "engine/NativeFile.h"
 #include "import/GrooveImporter.h"
 #include "import/MidiReader.h"
 #include "model/Song.h"
@@ -66,6 +67,13 @@ int ImportMidi(const TCliInvocation& args) {
   }
 
   const std::string inName = args.Argument(0);
+  // Counted from where the command was started: a --kit song changes the working folder.
+  const std::string outFile = AbsoluteOutputName(outName);
+  // Under any name, through any link: the MIDI file is never replaced by the song made of it.
+  if (TNativeFile::SameFile(inName, outFile)) {
+    std::fprintf(stderr, "Not overwriting the MIDI file: %s\n", TerminalText(outFile).c_str());
+    return 1;
+  }
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(inName, error);
   if (error) {
@@ -92,7 +100,6 @@ int ImportMidi(const TCliInvocation& args) {
     return 1;
   }
 
-  const std::string outFile = AbsoluteOutputName(outName);
   TSong song;
   if (const std::optional<std::string> kit = args.Value("kit")) {
     const TCliSongLoad load = LoadCliSong(song, *kit, true);
