@@ -22,6 +22,9 @@
 #include "import/GrooveImporter.h"
 #include "import/MidiReader.h"
 #include "model/Song.h"
+#include "settings/ChoiceTables.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -131,6 +134,9 @@ int ImportMidi(const TCliInvocation& args) {
       return 1;
     }
   }
+  // Backups of a song written over, as many as the window would keep (none when they are off).
+  LoadSettings();
+  song.SetNumBackups(BackupsTable[Settings.SaveNumBackups].Value);
   try {
     if (song.SaveToFile(outFile) != 0) {
       std::fprintf(stderr, "Cannot write %s.\n", TerminalText(outFile).c_str());

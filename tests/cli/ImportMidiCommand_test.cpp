@@ -125,4 +125,28 @@ TEST_F(ImportMidiCommand, TheMidiFileItselfIsNeverOverwritten) {
     EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
 }
 
+// A song written over keeps as many backups as the settings say, none when they are off.
+TEST_F(ImportMidiCommand, ASongWrittenOverIsBackedUpAsTheSettingsSay) {
+  struct TCase {
+    const char* Setting;
+    bool BackedUp;
+  };
+  const TCase cases[] = {{"SaveNumBackups=0", false}, {"SaveNumBackups=2", true}};
+  fs::create_directories(Folder / "config" / "Ruxbeat");
+  const fs::path song = Folder / "song.rx";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    std::ofstream(Folder / "config" / "Ruxbeat" / "Ruxbeat.ini") << "[General]\n"
+                                                                 << c.Setting << "\n";
+    std::ofstream(song) << "old song";
+    const TRun run = Run({"import-midi", Mid.string(), "-o", song.string(), "--force"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(fs::exists(Folder / "song.rx.~1~"), c.BackedUp);
+    if (c.BackedUp) {
+      EXPECT_EQ(ReadText(Folder / "song.rx.~1~"), "old song");
+    }
+    fs::remove(Folder / "song.rx.~1~");
+  }
+}
+
 }  // namespace
