@@ -10,6 +10,7 @@
 #include "app/dialogs/MessageBoxPrompt.h"
 #include "app/logic/WindowCommandLine.h"
 #include "app/recovery/Autosaver.h"
+#include "app/recovery/RecoverySlot.h"
 #include "app/window/ApplicationIcon.h"
 #include "app/window/MainForm.h"
 #include "app/window/QuitOnSignals.h"
@@ -52,8 +53,15 @@ int main(int argc, char** argv) {
   prompt.SetParent(&window);
   window.show();
   // The "No" a signal answers to the save question must not cost the unsaved work: its
-  // recovery snapshot is kept for the next start.
-  quitOnSignals.Watch(window, [&window] { window.Autosaver().KeepForRecovery(); });
+  // recovery snapshot is kept for the next start. A second signal ends the program at once,
+  // taking the snapshot's lock with it (the snapshot stays, to be offered).
+  quitOnSignals.Watch(
+      window, [&window] { window.Autosaver().KeepForRecovery(); },
+      [&window] {
+        const TRecoverySlot* slot = window.Autosaver().Slot();
+        return slot ? std::vector<std::string>{TRecoverySlot::LockName(slot->Path())}
+                    : std::vector<std::string>{};
+      });
   // Unsaved work of windows that ended without saving is offered once the window is up.
   QTimer::singleShot(0, &window, [&window] { window.OfferRecovery(); });
   // Start-up completes either way; without sound the program then ends.

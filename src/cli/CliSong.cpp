@@ -38,7 +38,8 @@ TCliSongLoad LoadCliSong(TSong& song, const std::string& fileName, bool describe
     if (TSongFile::Load(
             song, fileName, &missing,
             describeOnly ? TSongFile::TSampleUse::Describe : TSongFile::TSampleUse::Play) != 0) {
-      result.Error = "Failed to load file!";
+      // Named as the reader names the file in its own messages.
+      result.Error = fileName + ": not a song file";
       return result;
     }
   } catch (const std::exception& error) {

@@ -8,8 +8,8 @@ class TSong;
 // What loading a song for a command came to.
 struct TCliSongLoad {
   bool Loaded = false;
-  // Why it did not load: "Failed to load file!" for a file that is not a song file, else the
-  // reader's message (what was wrong, or the system's reason).
+  // Why it did not load: "NAME: not a song file" for a file that is no song file at all, else
+  // the reader's message (what was wrong, or the system's reason, with the file's name).
   std::string Error;
   // Resolved paths of the samples that could not be loaded, why each did not (same order),
   // and the message the window would have shown for them ("" when all loaded).

@@ -18,9 +18,13 @@
 #include "cli/OutputName.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/TerminalText.h"
+#include "engine/NativeFile.h"
 #include "import/GrooveImporter.h"
 #include "import/MidiReader.h"
 #include "model/Song.h"
+#include "settings/ChoiceTables.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -66,6 +70,13 @@ int ImportMidi(const TCliInvocation& args) {
   }
 
   const std::string inName = args.Argument(0);
+  // Counted from where the command was started: a --kit song changes the working folder.
+  const std::string outFile = AbsoluteOutputName(outName);
+  // Under any name, through any link: the MIDI file is never replaced by the song made of it.
+  if (TNativeFile::SameFile(inName, outFile)) {
+    std::fprintf(stderr, "Not overwriting the MIDI file: %s\n", TerminalText(outFile).c_str());
+    return 1;
+  }
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(inName, error);
   if (error) {
@@ -92,7 +103,6 @@ int ImportMidi(const TCliInvocation& args) {
     return 1;
   }
 
-  const std::string outFile = AbsoluteOutputName(outName);
   TSong song;
   if (const std::optional<std::string> kit = args.Value("kit")) {
     const TCliSongLoad load = LoadCliSong(song, *kit, true);
@@ -124,6 +134,9 @@ int ImportMidi(const TCliInvocation& args) {
       return 1;
     }
   }
+  // Backups of a song written over, as many as the window would keep (none when they are off).
+  LoadSettings();
+  song.SetNumBackups(BackupsTable[Settings.SaveNumBackups].Value);
   try {
     if (song.SaveToFile(outFile) != 0) {
       std::fprintf(stderr, "Cannot write %s.\n", TerminalText(outFile).c_str());

@@ -63,7 +63,21 @@ class TTerminalLog : public TExportLog {
     Pending += text;
     HasPending = true;
   }
-  void Close() override { Flush(); }
+  // The export's closing line is its verdict, held back until the command has seen what was
+  // written (Conclude).
+  void Close() override {}
+
+  // Prints the held closing line, or leaves it out: an export that found nothing to write
+  // still calls itself successful.
+  void Conclude(bool printClosingLine) {
+    if (printClosingLine) {
+      Flush();
+      return;
+    }
+    ClearProgress();
+    HasPending = false;
+    Pending.clear();
+  }
 
   void ShowProgress(double fraction) {
     if (!ProgressBar || !HasPending) return;
@@ -227,12 +241,15 @@ int Render(const TCliInvocation& invocation) {
     exporter.SetSinglePattern(*args->Pattern, args->Repeats);
   }
   const TRemoveOnSignals removeOnSignals;
-  if (exporter.ExportToWAV(outFile, rate, channels, bits, split, humanizing) != 0) {
+  const int result = exporter.ExportToWAV(outFile, rate, channels, bits, split, humanizing);
+  // A success that wrote no file must not look like one that did.
+  const bool wroteNothing = result == 0 && exporter.FilesWritten() == 0;
+  log.Conclude(!wroteNothing);
+  if (result != 0) {
     std::fprintf(stderr, "Failed to export song!\n");
     return 1;
   }
-  // A success that wrote no file must not look like one that did.
-  if (exporter.FilesWritten() == 0) {
+  if (wroteNothing) {
     std::fprintf(stderr, "No file written: nothing sounds in this song.\n");
     return 1;
   }

@@ -103,4 +103,50 @@ TEST_F(ImportMidiCommand, RefusalsSayWhyWithTheirExitStatus) {
   EXPECT_NE(ReadText(existing), "keep me");
 }
 
+// The MIDI file is never the output: not under its own name, another spelling of it, a hard link
+// or a symbolic link, --force or not. It stays as it was, and no backup of it is made.
+TEST_F(ImportMidiCommand, TheMidiFileItselfIsNeverOverwritten) {
+  const std::string before = ReadText(Mid);
+  fs::create_directories(Folder / "sub");
+  fs::create_hard_link(Mid, Folder / "hard.mid");
+  std::vector<fs::path> names = {Mid, Folder / "sub" / ".." / "demo.mid", Folder / "hard.mid"};
+  std::error_code error;
+  fs::create_symlink(Mid, Folder / "link.mid", error);
+  if (!error) names.push_back(Folder / "link.mid");  // Windows lets only some users make links
+  for (const fs::path& name : names) {
+    SCOPED_TRACE(name.string());
+    const TRun run = Run({"import-midi", Mid.string(), "-o", name.string(), "--force"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "Not overwriting the MIDI file: " + name.string() + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_EQ(ReadText(Mid), before);
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
+// A song written over keeps as many backups as the settings say, none when they are off.
+TEST_F(ImportMidiCommand, ASongWrittenOverIsBackedUpAsTheSettingsSay) {
+  struct TCase {
+    const char* Setting;
+    bool BackedUp;
+  };
+  const TCase cases[] = {{"SaveNumBackups=0", false}, {"SaveNumBackups=2", true}};
+  fs::create_directories(Folder / "config" / "Ruxbeat");
+  const fs::path song = Folder / "song.rx";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    std::ofstream(Folder / "config" / "Ruxbeat" / "Ruxbeat.ini") << "[General]\n"
+                                                                 << c.Setting << "\n";
+    std::ofstream(song) << "old song";
+    const TRun run = Run({"import-midi", Mid.string(), "-o", song.string(), "--force"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(fs::exists(Folder / "song.rx.~1~"), c.BackedUp);
+    if (c.BackedUp) {
+      EXPECT_EQ(ReadText(Folder / "song.rx.~1~"), "old song");
+    }
+    fs::remove(Folder / "song.rx.~1~");
+  }
+}
+
 }  // namespace

@@ -109,7 +109,9 @@ TEST_F(InfoCommand, ExitStatusSaysWhatWentWrong) {
     std::string Err;  // the start of stderr
   };
   const std::vector<TCase> cases = {
-      {{"info", (Folder / "sound.rx").string()}, 1, "Failed to load file!\n"},
+      {{"info", (Folder / "sound.rx").string()},
+       1,
+       (Folder / "sound.rx").string() + ": not a song file\n"},
       {{"info", (Folder / "cut.rx").string(), "--json"},
        1,
        (Folder / "cut.rx").string() +

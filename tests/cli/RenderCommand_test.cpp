@@ -197,8 +197,8 @@ TEST_F(RenderCommand, ExitStatusSaysWhatWentWrong) {
   EXPECT_FALSE(fs::exists(out));
 }
 
-// The log stays as the window shows it ("nothing to encode!", "successful!"); the command then
-// says no file was written and fails, so scripts do not go looking for it.
+// The log says there was nothing to encode and claims no success; the command says no file was
+// written and fails, so scripts do not go looking for it.
 TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
   struct TCase {
     const char* What;
@@ -216,10 +216,8 @@ TEST_F(RenderCommand, NothingSoundingWritesNoFileAndFails) {
     const fs::path out = Folder / "out.wav";
     const TRun run = Run({"render", (Folder / "silent.rx").string(), "-o", out.string()});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_TRUE(
-        run.Out.ends_with("Encoding audio file...nothing to encode!\n"
-                          "Export to WAV file successful!\n"))
-        << run.Out;
+    EXPECT_TRUE(run.Out.ends_with("Encoding audio file...nothing to encode!\n")) << run.Out;
+    EXPECT_EQ(run.Out.find("successful"), std::string::npos) << run.Out;
     EXPECT_TRUE(run.Err.ends_with("No file written: nothing sounds in this song.\n")) << run.Err;
     EXPECT_FALSE(fs::exists(out));
   }

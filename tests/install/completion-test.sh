@@ -47,6 +47,8 @@ cases=(
   "ruxbeat-cli play b.rx --pattern |"
   "ruxbeat-cli play b.rx --m|--midi-out"
   "ruxbeat-cli info b.rx --|--help --json"
+  "ruxbeat-cli import-midi c.mid --channel |$(printf '%s\n' {1..16} all | sort | tr '\n' ' ' | sed 's/ $//')"
+  "ruxbeat-cli import-midi c.mid --channel 1|1 10 11 12 13 14 15 16"
 )
 for c in "${cases[@]}"; do
   line=${c%%|*} expected=${c#*|}

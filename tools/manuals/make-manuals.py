@@ -211,6 +211,21 @@ def window_page(window, version, date, datadir):
 
 # --- bash completion ------------------------------------------------------------------------
 
+def choice_words(choices, text):
+    """The words to offer for a usage line's "A|B|C". A name in capitals ("N" in "N|all") stands
+    for a value rather than being one: it becomes the numbers of the option's "1 to 16", or
+    nothing."""
+    words = []
+    for word in choices.split("|"):
+        if not word.isupper():
+            words.append(word)
+            continue
+        span = re.search(r"(\d+) to (\d+)", text)
+        if span:
+            words += [str(n) for n in range(int(span.group(1)), int(span.group(2)) + 1)]
+    return words
+
+
 def completion(cli):
     main = Help(run_help(cli, "--help"))
     commands = [name for name, _ in main.sections.get("Commands", [])]
@@ -258,14 +273,15 @@ def completion(cli):
         choices = dict(re.findall(r"(--[\w-]+) ([\w.]+(?:\|[\w.]+)+)", command.usage))
         value_cases = []
         flags = []
-        for names, value, _ in command.options():
+        for names, value, text in command.options():
             flags += names
             if not value:
                 continue
             pattern = "|".join(names)
             long_name = next(n for n in names if n.startswith("--"))
             if long_name in choices:
-                action = 'COMPREPLY=($(compgen -W "%s" -- "$cur"))' % choices[long_name].replace("|", " ")
+                words = " ".join(choice_words(choices[long_name], text))
+                action = 'COMPREPLY=($(compgen -W "%s" -- "$cur"))' % words
             elif value.endswith("DIR"):
                 action = 'compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- "$cur"))'
             elif "." in value:

@@ -22,12 +22,16 @@ TQuitOnSignals::TQuitOnSignals(std::function<void()> quit)
 
 TQuitOnSignals::~TQuitOnSignals() {
   StopWatching();
+  KeepLeftovers({});
   if (Silent && &TPrompt::Current() == Silent.get()) TPrompt::SetCurrent(nullptr);
 }
 
-void TQuitOnSignals::Watch(QWidget& window, std::function<void()> beforeClose) {
+void TQuitOnSignals::Watch(QWidget& window, std::function<void()> beforeClose,
+                           TLeftovers leftovers) {
   Window = &window;
   BeforeClose = std::move(beforeClose);
+  Leftovers = std::move(leftovers);
+  NoteLeftovers();
   if (!Closing) return;
   QMetaObject::invokeMethod(
       this,
@@ -42,6 +46,8 @@ void TQuitOnSignals::Watch(QWidget& window, std::function<void()> beforeClose) {
 void TQuitOnSignals::CloseWithoutQuestions() {
   if (Closing) return;
   Closing = true;
+  // The files may have changed since Watch (a recovered snapshot's lock taken over).
+  NoteLeftovers();
   Silent = std::make_unique<TSilentPrompt>();
   TPrompt::SetCurrent(Silent.get());
   // Open dialogs are dismissed as by Cancel; their loops end once this returns.
@@ -51,4 +57,8 @@ void TQuitOnSignals::CloseWithoutQuestions() {
   if (Window && BeforeClose) BeforeClose();
   if (Window) Window->close();
   Quit();
+}
+
+void TQuitOnSignals::NoteLeftovers() {
+  KeepLeftovers(Leftovers ? Leftovers() : std::vector<std::string>());
 }

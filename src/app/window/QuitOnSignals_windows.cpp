@@ -4,14 +4,22 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QString>
 #include <QWinEventNotifier>
 
 #include "app/window/QuitOnSignals.h"
+#include "export/OutputFile.h"
 
 namespace {
+
+// The leftovers' names as the handler reads them: the first LeftoverCount of them are whole.
+constexpr int MaxLeftovers = 4;
+wchar_t LeftoverPaths[MaxLeftovers][MAX_PATH];
+std::atomic<int> LeftoverCount{0};
 
 // Set by the handler, seen by the event loop.
 HANDLE Asked = nullptr;
@@ -21,8 +29,14 @@ HANDLE Closed = nullptr;
 std::atomic<bool> Received{false};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  // A second request ends the program at once, by the default handler.
-  if (Received.exchange(true)) return FALSE;
+  // A second request ends the program at once, by the default handler, once the files it would
+  // leave half-written are gone.
+  if (Received.exchange(true)) {
+    TOutputFile::RemoveAllNow();
+    const int count = LeftoverCount.load();
+    for (int i = 0; i < count; ++i) DeleteFileW(LeftoverPaths[i]);
+    return FALSE;
+  }
   SetEvent(Asked);
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
     WaitForSingleObject(Closed, 4500);  // the system allows five seconds
@@ -62,4 +76,17 @@ void TQuitOnSignals::StopWatching() {
     CloseHandle(Closed);
   }
   Asked = Closed = nullptr;
+}
+
+void TQuitOnSignals::KeepLeftovers(const std::vector<std::string>& paths) {
+  // Hidden from the handler while the names change.
+  LeftoverCount.store(0);
+  int count = 0;
+  for (const std::string& path : paths) {
+    const std::wstring name = QString::fromStdString(path).toStdWString();
+    if (count == MaxLeftovers || name.size() >= MAX_PATH) continue;
+    std::memcpy(LeftoverPaths[count], name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    ++count;
+  }
+  LeftoverCount.store(count);
 }

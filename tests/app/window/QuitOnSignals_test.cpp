@@ -10,18 +10,27 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QTest>
+#include <QWidget>
 
 #include "MainFormFixture.h"
+#include "app/dialogs/LogWindowExportRunner.h"
 #include "app/logic/MainFormLogic.h"
 #include "app/logic/PatternHitsCommand.h"
+#include "app/recovery/Autosaver.h"
+#include "app/recovery/RecoverySlot.h"
+#include "export/OutputFile.h"
 #include "model/DrumPattern.h"
+#include "model/Song.h"
 #include "settings/SettingsStore.h"
 
 extern char** environ;
@@ -54,6 +63,132 @@ TEST_F(QuitOnSignals, ASignalClosesWithoutAQuestion) {
   struct sigaction now {};
   sigaction(SIGTERM, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// An empty folder that a test and the process its death test starts both use: the child
+// inherits its name through the environment, and makes its own temporary folders (which it
+// cannot remove, being ended by a signal) beside it. The test removes both as it ends.
+class TSharedFolder {
+ public:
+  explicit TSharedFolder(const std::string& name) : Variable("RUXBEAT_TEST_FOLDER_" + name) {
+    if (const char* given = std::getenv(Variable.c_str())) {
+      Path = given;  // the child's: its parent made it
+      return;
+    }
+    Root = fs::temp_directory_path() / ("ruxbeat-" + name + "-" + std::to_string(::getpid()));
+    Path = Root / "test";
+    fs::remove_all(Root);
+    fs::create_directories(Path);
+    fs::create_directories(Root / "tmp");
+    if (const char* tmp = std::getenv("TMPDIR")) OldTmp = tmp;
+    ::setenv("TMPDIR", (Root / "tmp").c_str(), 1);
+    ::setenv(Variable.c_str(), Path.c_str(), 1);
+  }
+  ~TSharedFolder() {
+    if (Root.empty()) return;
+    fs::remove_all(Root);
+    ::unsetenv(Variable.c_str());
+    if (OldTmp) {
+      ::setenv("TMPDIR", OldTmp->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TSharedFolder(const TSharedFolder&) = delete;
+  TSharedFolder& operator=(const TSharedFolder&) = delete;
+
+  std::string Variable;
+  fs::path Root;
+  fs::path Path;
+  std::optional<std::string> OldTmp;
+};
+
+// Every name in `folder` and below it.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(entry.path(), folder).string());
+  return names;
+}
+
+// A second signal ends the program at once, by the signal's own default action, but first
+// removes the unfinished export files and the leftovers the window named.
+TEST(QuitOnSignalsTwice, TheSecondSignalRemovesWhatWouldBeLeftAndEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TSharedFolder shared("second-signal");
+  const fs::path& folder = shared.Path;
+  const fs::path lock = folder / "window.lock";
+  const fs::path out = folder / "out.wav";
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    EXPECT_EXIT(
+        {
+          QWidget window;
+          TQuitOnSignals quitOnSignals([] {});
+          quitOnSignals.Watch(window, {}, [&] { return std::vector<std::string>{lock.string()}; });
+          std::ofstream(lock) << "held";
+          TOutputFile part;
+          if (part.Create(out.string()) < 0) std::_Exit(2);
+          ::raise(signal);  // asks for a close, which needs the event loop
+          if (!fs::exists(lock) || !fs::exists(part.TemporaryPath())) std::_Exit(3);
+          ::raise(signal);
+          std::_Exit(4);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{});
+  }
+}
+
+// The window exporting a long song is sent two signals: the first waits for the export, the
+// second ends the program halfway. No part of the export and no lock of the window is left.
+TEST_F(QuitOnSignals, ASecondSignalDuringAnExportLeavesNothingHalfWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TSharedFolder shared("export-signals");
+  const fs::path& folder = shared.Path;
+  const fs::path out = folder / "out.wav";
+  EXPECT_EXIT(
+      {
+        // The window's recovery slot and its lock, where this test looks for them.
+        qputenv("XDG_DATA_HOME", QByteArray((folder / "data").c_str()));
+        TRX_MainForm& window = Open(std::string(RUXBEAT_DEMO_SONG));
+        TSong& song = window.Song();
+        // The demo song fifty times over: over an hour, far longer than the test waits.
+        for (int i = 0; i < song.SequenceLength; ++i) song.Sequence[i].Repeats *= 50;
+        const TRecoverySlot* slot = window.Autosaver().Slot();
+        if (!slot || !fs::exists(TRecoverySlot::LockName(slot->Path()))) std::_Exit(2);
+        TQuitOnSignals quitOnSignals;
+        quitOnSignals.Watch(window, {}, [&window] {
+          const TRecoverySlot* held = window.Autosaver().Slot();
+          return held ? std::vector<std::string>{TRecoverySlot::LockName(held->Path())}
+                      : std::vector<std::string>{};
+        });
+        std::thread sender([&folder] {
+          const auto writing = [&folder] {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+              if (entry.path().filename().string().starts_with("out.wav.part-")) return true;
+            return false;
+          };
+          const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!writing()) {
+            if (std::chrono::steady_clock::now() > giveUp) std::_Exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+          ::kill(::getpid(), SIGTERM);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          ::kill(::getpid(), SIGTERM);
+        });
+        sender.detach();
+        TLogWindowExportRunner runner(&window);
+        TExportRunner::TRequest request;
+        request.FileName = out.string();
+        runner.Export(song, request);
+        std::_Exit(4);  // the export ended before the second signal
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  for (const std::string& name : NamesIn(folder)) {
+    EXPECT_FALSE(name.starts_with("out.wav")) << name;
+    EXPECT_FALSE(name.ends_with(".lock")) << name;
+  }
 }
 
 std::string Bytes(const fs::path& path) {
