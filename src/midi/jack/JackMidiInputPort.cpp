@@ -74,6 +74,8 @@ void TJackMidiInputPort::Deliver() {
       in.Velocity = note.Velocity;
       in.Channel = note.Channel + 1;
       in.Arrived = TClockTime(std::chrono::nanoseconds(note.ArrivedNs));
+      in.Frame = note.Frame;
+      in.CycleFrames = note.CycleFrames;
       Handler(in);
     }
   }
@@ -85,6 +87,7 @@ int TJackMidiInputPort::Process(jack_nframes_t frames, void* self) {
   const std::uint32_t count = jack_midi_get_event_count(buffer);
   if (count == 0) return 0;
   const std::int64_t now = Nanoseconds(TClock::now());
+  const jack_nframes_t cycleStart = jack_last_frame_time(port->Client);
   bool any = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event{};
@@ -93,6 +96,9 @@ int TJackMidiInputPort::Process(jack_nframes_t frames, void* self) {
     if ((event.buffer[0] & 0xF0) != 0x90 || event.buffer[2] == 0) continue;
     TNote note;
     note.ArrivedNs = now;
+    // Its own frame, not the cycle's: notes a cycle carries keep their distances.
+    note.Frame = cycleStart + event.time;
+    note.CycleFrames = frames;
     note.Note = event.buffer[1] & 0x7F;
     note.Velocity = event.buffer[2] & 0x7F;
     note.Channel = event.buffer[0] & 0x0F;
