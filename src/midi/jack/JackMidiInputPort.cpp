@@ -44,8 +44,9 @@ std::unique_ptr<TJackMidiInputPort> TJackMidiInputPort::Open(const std::string& 
     whyNot = "cannot connect MIDI input port \"" + source + "\"";
     return nullptr;
   }
-  // A pad's note must sound in the next cycle even on a busy machine: where the server runs in
-  // real time, the delivering thread does too, just below the server's own threads.
+  // A pad's note sounds one cycle after its frame, so it must be handed on within that cycle even
+  // on a busy machine: where the server runs in real time, the delivering thread does too, just
+  // below the server's own threads.
   const int serverPriority = jack_client_real_time_priority(client);
   if (serverPriority > 1)
     jack_acquire_real_time_scheduling(port->Delivery.native_handle(), serverPriority - 1);
