@@ -12,8 +12,9 @@
 //
 // With the sound on JACK too (our own client), two more: the same song with the kick sounding,
 // each kick's note-on against the frame its sound reaches the speakers (its onset on our port
-// plus the port's playback latency); and pads struck every 60 ms through our MIDI input, each
-// sound's onset against the frame of the cycle that carried its note. Each also reports the
+// plus the port's playback latency); and pads struck every 30 ms or so through our MIDI input,
+// anywhere in their cycles, each sound's onset against the note's own frame (one period for
+// every note when there is no jitter). Each also reports the
 // figures of the notes no overrun of the server came near ("clear_"): an overrun skips frames
 // between a note's scheduling and its sound, which is the machine's doing, not ours.
 #include <benchmark/benchmark.h>
@@ -38,7 +39,7 @@
 #include "midi/MidiOut.h"
 #include "midi/MidiSystem.h"
 #include "model/HitObserver.h"
-#include "model/MidiNoteRouter.h"
+#include "model/PadPlayer.h"
 #include "model/Song.h"
 
 namespace {
@@ -150,6 +151,7 @@ void ReportSpread(benchmark::State& state, std::vector<double> values,
   auto at = [&](double q) {
     return values.empty() ? -1.0 : values[static_cast<std::size_t>(q * (values.size() - 1))];
   };
+  state.counters[prefix + "min_frames"] = at(0.0);
   state.counters[prefix + "median_frames"] = at(0.5);
   state.counters[prefix + "p99_frames"] = at(0.99);
   state.counters[prefix + "max_frames"] = at(1.0);
@@ -260,16 +262,12 @@ void BM_PadToSound(benchmark::State& state) {
     BuildSong(song);
     std::string samplePath;
     if (!OpenJackSound(state, song, speaker.Rate(), samplePath)) return;
-    // As the window plays a note from the input (there the handler posts it to its own thread).
-    TMidiNoteRouter router;
+    // As the window plays a note from the input: on the input's own thread.
+    TPadPlayer player;
+    player.Update(song);
     std::string whyNot;
     const auto input = OpenMidiInput(
-        pads.PortName(),
-        [&](const TMidiNoteIn& note) {
-          const TMidiNoteRouter::TRoute route = router.Route(song, note.Note);
-          if (route.Instrument) route.Instrument->PlayHit(note.Velocity);
-        },
-        whyNot);
+        pads.PortName(), [&](const TMidiNoteIn& note) { player.Play(note); }, whyNot);
     if (!input || !speaker.ListenTo("ruxbeat")) {
       state.SkipWithError("cannot connect the pads");
       return;
@@ -282,9 +280,12 @@ void BM_PadToSound(benchmark::State& state) {
     {
       TBusyCore busy;
       const auto end = TClock::now() + seconds;
-      while (TClock::now() < end) {
+      for (std::uint32_t strike = 0; TClock::now() < end; ++strike) {
         const std::size_t heard = speaker.Onsets().size();
-        if (!pads.Send({{0x99, 36, 100}})) break;
+        // Anywhere in its cycle, as a player strikes.
+        if (!pads.Send({{0x99, 36, 100}},
+                       (strike * 97) % static_cast<std::uint32_t>(speaker.Period())))
+          break;
         const auto giveUp = TClock::now() + std::chrono::seconds(1);
         while ((!pads.Sent() || speaker.Onsets().size() == heard) && TClock::now() < giveUp)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -12,13 +12,16 @@ namespace {
 constexpr int MaxVoicesPerSample = 32;
 
 // Starts one voice of `sample` at `gain`: get a channel, check the error, set the volume,
-// play. Allocates nothing.
-int PlayVoice(TSampleHandle sample, float gain, std::optional<TClockTime> when) {
+// play, at a time or (with `frame`) at an output frame. Allocates nothing.
+int PlayVoice(TSampleHandle sample, float gain, std::optional<TClockTime> when,
+              std::optional<TFrame> frame = std::nullopt) {
   TAudioEngine& engine = TAudioEngine::Instance();
   const TChannelHandle channel = engine.SampleGetChannel(sample);
   if (AudioErrorGetCode() != TAudioError::Ok || channel == 0) return -1;
   engine.ChannelSetVolume(channel, gain);
-  return engine.ChannelPlay(channel, when) ? 0 : -1;
+  return (frame ? engine.ChannelPlayAtFrame(channel, *frame) : engine.ChannelPlay(channel, when))
+             ? 0
+             : -1;
 }
 
 }  // namespace
@@ -112,6 +115,15 @@ int TDrumInstrument::PickSample(int velocity, int& slot, float& gain) const {
 }
 
 int TDrumInstrument::PlayHit(int velocity, std::optional<TClockTime> when) const {
+  return Hit(velocity, when, std::nullopt);
+}
+
+int TDrumInstrument::PlayHitAtFrame(int velocity, TFrame frame) const {
+  return Hit(velocity, std::nullopt, frame);
+}
+
+int TDrumInstrument::Hit(int velocity, std::optional<TClockTime> when,
+                         std::optional<TFrame> frame) const {
   // A module on the MIDI output plays along, landing with our sound; also for an instrument
   // that has a note but no samples.
   if (MIDINote != 0) {
@@ -122,7 +134,7 @@ int TDrumInstrument::PlayHit(int velocity, std::optional<TClockTime> when) const
   float gain = -1.0f;
   if (PickSample(velocity, slot, gain) != 0) return -1;
   if (gain <= 0.0f) return 0;
-  return PlayVoice(Samples[static_cast<std::size_t>(slot)].Handle(), gain, when);
+  return PlayVoice(Samples[static_cast<std::size_t>(slot)].Handle(), gain, when, frame);
 }
 
 int TDrumInstrument::PickSampleFile(int velocity, std::string& fileName, float& gain) const {

@@ -55,10 +55,15 @@ class TDrumInstrument : public TPersistent {
   // Plays one hit. With a time, the sound starts exactly at that moment plus the output's
   // constant latency (ticks pass their scheduled time); without, as soon as possible.
   int PlayHit(int velocity, std::optional<TClockTime> when = std::nullopt) const;
+  // Plays one hit from the output frame `frame` on (a frame already mixed: at once).
+  int PlayHitAtFrame(int velocity, TFrame frame) const;
   int PickSampleFile(int velocity, std::string& fileName, float& gain) const;
   void SetVolume(int value);
   bool SetMIDINote(int note);
   void MIDINoteName(std::string& text) const;
 
   int UsedSlotCount() const;
+
+ private:
+  int Hit(int velocity, std::optional<TClockTime> when, std::optional<TFrame> frame) const;
 };

@@ -290,6 +290,15 @@ struct TAudioEngine::TImpl {
     return Kind == TDeviceKind::Jack ? Clock->Lead() + Jack->PlaybackLatency() : Latency;
   }
 
+  // The output frame of the server's frame `jackFrame` (JACK only): counted from the last
+  // cycle's, as JACK's count wraps at 2^32.
+  TFrame MixerFrameOf(std::uint32_t jackFrame) const {
+    const TFrame mixed = Mixer->MixedFrames();
+    const std::uint32_t jackOfMixed =
+        static_cast<std::uint32_t>(mixed) + JackFrameOffset.load(std::memory_order_acquire);
+    return mixed + static_cast<std::int32_t>(jackFrame - jackOfMixed);
+  }
+
   bool HasDeviceClock() const {
     return Kind == TDeviceKind::PortAudio || Kind == TDeviceKind::Jack;
   }
@@ -312,9 +321,13 @@ struct TAudioEngine::TImpl {
                                const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags,
                                void* user) {
     auto* impl = static_cast<TImpl*>(user);
-    if (flags & paOutputUnderflow) impl->Underruns.fetch_add(1, std::memory_order_relaxed);
     // The moment of the pull, before mixing: the mixing time is ours, not the device's.
-    impl->Clock->BlockPulled(TClock::now(), impl->Mixer->MixedFrames());
+    const TClockTime now = TClock::now();
+    if (flags & paOutputUnderflow) {
+      impl->Underruns.fetch_add(1, std::memory_order_relaxed);
+      impl->Clock->DeviceStalled(now);
+    }
+    impl->Clock->BlockPulled(now, impl->Mixer->MixedFrames());
     impl->Mixer->Mix(static_cast<float*>(output), static_cast<int>(frames));
     return paContinue;
   }
@@ -824,6 +837,21 @@ std::optional<std::uint32_t> TAudioEngine::JackFrameHeardAt(TClockTime heardAt) 
   const TFrame mixed = std::llround(Impl->Clock->FrameAt(dueAt));
   return static_cast<std::uint32_t>(mixed) + Impl->JackFrameOffset.load(std::memory_order_acquire) +
          static_cast<std::uint32_t>(speakers);
+}
+
+std::optional<TFrame> TAudioEngine::FrameAtJackFrame(std::uint32_t jackFrame) const {
+  std::lock_guard lock(Impl->Mutex);
+  if (Impl->Kind != TDeviceKind::Jack) return std::nullopt;
+  return Impl->MixerFrameOf(jackFrame);
+}
+
+std::optional<TClockTime> TAudioEngine::DueTimeHeardAtJackFrame(std::uint32_t jackFrame) const {
+  std::lock_guard lock(Impl->Mutex);
+  if (Impl->Kind != TDeviceKind::Jack) return std::nullopt;
+  // Heard then, it left our port the playback latency earlier, at an output frame the line
+  // put a due time on.
+  const auto speakers = static_cast<std::uint32_t>(Impl->Jack->PlaybackLatency());
+  return Impl->Clock->TimeAt(static_cast<double>(Impl->MixerFrameOf(jackFrame - speakers)));
 }
 
 TAudioEngine::TClockReport TAudioEngine::OutputClockReport() const {

@@ -99,6 +99,14 @@ class TAudioEngine {
   // the speakers play what is heard at `heardAt`; what a JACK MIDI port times a note by, to
   // strike with the sound on the very frame. Nothing on other outputs.
   std::optional<std::uint32_t> JackFrameHeardAt(TClockTime heardAt) const;
+  // On a JACK output: the output frame that goes out on our ports at the server's frame
+  // `jackFrame` (a note from a JACK MIDI input comes with one). Nothing on other outputs.
+  std::optional<TFrame> FrameAtJackFrame(std::uint32_t jackFrame) const;
+  // On a JACK output: when a voice was due that the speakers play at the server's frame
+  // `jackFrame`: where a note the player struck to that sound belongs on the voices' time line.
+  // It follows the frames our ports are pulled at, so a server that stalls moves it and the
+  // sound alike. Nothing on other outputs.
+  std::optional<TClockTime> DueTimeHeardAtJackFrame(std::uint32_t jackFrame) const;
 
   // Output frame mixed next by the device (0 when not open).
   TFrame CurrentFrame() const;

@@ -73,6 +73,19 @@ double TDeviceClock::FrameAt(TClockTime time) const {
   }
 }
 
+TClockTime TDeviceClock::TimeAt(double frame) const {
+  for (;;) {
+    const std::uint32_t before = Sequence.load(std::memory_order_acquire);
+    if (before & 1u) continue;
+    const std::int64_t anchorNs = PublishedNs.load(std::memory_order_acquire);
+    const double anchorFrame = PublishedFrame.load(std::memory_order_acquire);
+    const double slope = PublishedSlope.load(std::memory_order_acquire);
+    if (Sequence.load(std::memory_order_relaxed) != before) continue;
+    const double ns = static_cast<double>(anchorNs) + (frame - anchorFrame) / slope * NsPerSecond;
+    return TClockTime(std::chrono::nanoseconds(std::llround(ns)));
+  }
+}
+
 void TDeviceClock::Start(TClockTime now) {
   const std::int64_t ns = Nanoseconds(now);
   Started = false;
@@ -80,6 +93,7 @@ void TDeviceClock::Start(TClockTime now) {
   HaveWindow = false;
   PreviousWindowIndex = -2;
   Following = false;
+  Resync = false;
   DriftRate = 0.0;
   LineSlope = Rate;
   IsAnchored.store(false, std::memory_order_release);
@@ -123,6 +137,15 @@ void TDeviceClock::BlockPulled(TClockTime now, TFrame firstFrame) {
     Anchor(ns, PreviousWindowIndex >= 1 ? PreviousWindowMax : WindowMax);
 }
 
+void TDeviceClock::DeviceStalled(TClockTime now) {
+  if (!Anchored()) return;  // warming up anchors anyway
+  // The window starts afresh: pulls from before the stall say nothing about the device now.
+  Resync = true;
+  WindowOriginNs = Nanoseconds(now);
+  WindowIndex = 0;
+  HaveWindow = false;
+}
+
 bool TDeviceClock::CloseWarmWindow(std::int64_t nowNs) {
   if (WindowIndex < 1) return false;  // the prefill
   if (PreviousWindowIndex == WindowIndex - 1 &&
@@ -139,7 +162,8 @@ bool TDeviceClock::CloseLoopWindow(std::int64_t nowNs) {
   const double predicted = Offset + DriftRate * Seconds(WindowMaxNs - OffsetNs);
   const double error = WindowMax - predicted;
   const double jumpAt = static_cast<double>(Tuning.JumpAt);
-  if (std::abs(error) > jumpAt) {
+  if (std::abs(error) > jumpAt || Resync) {
+    Resync = false;
     // The device jumped (a stall, lost frames): start over from where it is now.
     JumpCount.fetch_add(1, std::memory_order_relaxed);
     Anchor(nowNs, WindowMax + DriftRate * Seconds(nowNs - WindowMaxNs));

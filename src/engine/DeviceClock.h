@@ -23,7 +23,8 @@
 //    that the device's clock runs measurably apart from ours, and the line follows it for good:
 //    its rate becomes the estimated device rate plus a pull back towards the band, limited to
 //    a 0.08 % change (far too small to hear as a tempo change).
-//  - When the device jumps (a stall, lost frames), the line is re-anchored at once.
+//  - When the device jumps (a stall, lost frames), the line is re-anchored at once; after a
+//    stall the device reports (an underrun), on the first window of pulls after it.
 //
 // Threads: BlockPulled is called by the audio thread only and never locks, allocates or
 // waits. FrameAt may be called from any thread at any time (a sequence lock: it retries while
@@ -49,11 +50,18 @@ class TDeviceClock {
   // Audio thread, at the start of every block: the device pulls the block that begins at
   // `firstFrame`, at `now`.
   void BlockPulled(TClockTime now, TFrame firstFrame);
+  // Audio thread: the device ran dry (it played silence it never pulled from us), so every
+  // later frame sounds that much later. The line is anchored again on the pulls of the next
+  // loop window, as after a jump however small the stall: what is scheduled by time and what
+  // is placed by time (a note's arrival) then meet again.
+  void DeviceStalled(TClockTime now);
 
   // Any thread: true once the line is anchored on the device's steady pulls.
   bool Anchored() const { return IsAnchored.load(std::memory_order_acquire); }
   // Any thread: the output frame at which a voice due at `time` starts.
   double FrameAt(TClockTime time) const;
+  // Any thread: the moment at which a voice due then starts at `frame` (FrameAt's inverse).
+  TClockTime TimeAt(double frame) const;
 
   // Diagnostics, any thread: the line's rate against the nominal one (0 = exact), the drift
   // the loop has measured (device frames per second beyond nominal), the times it re-anchored.
@@ -90,6 +98,7 @@ class TDeviceClock {
   std::int64_t OffsetNs = 0;
   double DriftRate = 0.0;
   bool Following = false;
+  bool Resync = false;  // a stall was reported: the next loop window re-anchors
   // The line as last published.
   std::int64_t LineNs = 0;
   double LineFrame = 0.0;

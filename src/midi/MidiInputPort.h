@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/AudioTypes.h"
@@ -11,6 +13,11 @@ struct TMidiNoteIn {
   int Velocity = 0;  // 1..127
   int Channel = 1;   // 1..16
   TClockTime Arrived{};
+  // On a system that counts frames (JACK): the server's frame the note came in at (its cycle's
+  // first frame plus its place in the cycle), and the length of that cycle. A sound started
+  // one cycle after that frame is as late for every note.
+  std::optional<std::uint32_t> Frame;
+  std::uint32_t CycleFrames = 0;
 };
 
 // Our MIDI input, connected to another program's or a device's port (pads, a keyboard). Every

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
+
 void TLiveRecorder::Start(bool countIn) {
   std::lock_guard lock(Mutex);
   Current.reset();
@@ -17,6 +19,15 @@ void TLiveRecorder::StepDue(int step, TClockTime due, TClock::duration period, i
   // The count-in is the pass that begins at the first step 0; placing starts half a step before
   // the next pass, where notes begin to round to its step 0.
   if (CountIn && !PlacingFrom && step == 0) PlacingFrom = due + stepCount * period - period / 2;
+}
+
+TClockTime TLiveRecorder::HeardAt(const TMidiNoteIn& note) {
+  const TAudioEngine& engine = TAudioEngine::Instance();
+  if (note.Frame) {
+    if (const std::optional<TClockTime> due = engine.DueTimeHeardAtJackFrame(*note.Frame))
+      return *due;
+  }
+  return note.Arrived - (engine.OutputTime(note.Arrived) - note.Arrived);
 }
 
 TLiveRecorder::TPlacement TLiveRecorder::Nearest(TClockTime heard, TClockTime due, int step,

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/AudioTypes.h"
+#include "midi/MidiInputPort.h"
 
 // Where a note played along with a looped pattern belongs: the nearest step of the pattern as
 // the player heard it.
@@ -49,6 +50,13 @@ class TLiveRecorder {
   std::optional<TPlacement> Place(TClockTime arrived, TClock::duration latency) const;
   // The step due at `due` belongs to the count-in (the metronome clicks it).
   bool CountingIn(TClockTime due) const;
+
+  // When a hit was due that sounded as `note` was struck to it: the moment on the step clock's
+  // line that Place takes with no latency. On a JACK output, from the server's frame the note
+  // came in at, through the very mapping that put the hits on frames: a server that stalls
+  // delays hits and notes alike, and placing stays where it was. Elsewhere, its arrival less
+  // the output's latency.
+  static TClockTime HeardAt(const TMidiNoteIn& note);
 
   // The nearest step on a line where `step` is due at `due`, steps `period` apart, the pattern
   // `stepCount` steps long: the arithmetic of Place, for a moment on the clock's own line.

@@ -25,6 +25,7 @@ struct TDeviceCase {
   double Seconds;      // how long it runs
   double StallAtS;     // a stall of StallS in the middle (0: none)
   double StallS;
+  bool StallReported = false;  // the device says so (an underrun) at its first pull after it
 };
 
 // Pulls of a device that plays `DriftPpm` fast, with a buffer of three blocks: after
@@ -68,6 +69,10 @@ struct TRunResult {
   double LargestCorrection = 0;
   double ExactUntilS = 0;  // the line kept the nominal rate from its anchor until then
   int Jumps = 0;
+  // The mean lead over the second before the stall and over the second after the one that
+  // follows it.
+  double LeadBeforeStall = 0;
+  double LeadAfterStall = 0;
 };
 
 TRunResult RunDevice(const TDeviceCase& c) {
@@ -93,9 +98,16 @@ TRunResult RunDevice(const TDeviceCase& c) {
   TClockTime anchorTime{};
   double anchorFrame = 0;
   bool exact = true;
+  bool stallTold = false;
+  double before = 0, after = 0;
+  int beforeCount = 0, afterCount = 0;
   for (TClockTime due = device.Start; due < at(c.Seconds); due += 10ms) {
     const TClockTime asked = due + 10ms;
     for (; fed < pulls.size() && pulls[fed] <= asked; ++fed) {
+      if (c.StallReported && !stallTold && pulls[fed] >= at(c.StallAtS + c.StallS)) {
+        stallTold = true;
+        clock.DeviceStalled(pulls[fed]);
+      }
       clock.BlockPulled(pulls[fed], static_cast<TFrame>(fed) * Block);
       result.LargestCorrection =
           std::max(result.LargestCorrection, std::abs(clock.RateCorrection()));
@@ -112,6 +124,14 @@ TRunResult RunDevice(const TDeviceCase& c) {
     const double lead = frame - static_cast<double>(pulledBy(due));
     result.ShortestLeadFrames = std::min(result.ShortestLeadFrames, lead);
     result.LongestLeadFrames = std::max(result.LongestLeadFrames, lead);
+    const double sinceStall = std::chrono::duration<double>(due - at(c.StallAtS)).count();
+    if (sinceStall >= -1.0 && sinceStall < 0) {
+      before += lead;
+      ++beforeCount;
+    } else if (sinceStall >= 1.0 && sinceStall < 2.0) {
+      after += lead;
+      ++afterCount;
+    }
     const double elapsed = std::chrono::duration<double>(due - anchorTime).count();
     if (exact && std::abs(frame - anchorFrame - elapsed * Rate) > 1e-6) {
       exact = false;
@@ -120,6 +140,8 @@ TRunResult RunDevice(const TDeviceCase& c) {
   }
   if (exact) result.ExactUntilS = c.Seconds;
   result.Jumps = clock.Jumps();
+  result.LeadBeforeStall = beforeCount ? before / beforeCount : 0;
+  result.LeadAfterStall = afterCount ? after / afterCount : 0;
   return result;
 }
 
@@ -172,6 +194,22 @@ TEST(DeviceClockTest, AStalledDeviceIsFollowedAtOnce) {
   EXPECT_EQ(r.Jumps, 1);
   EXPECT_LE(r.WorstLateFrames, 0.0);
   EXPECT_LT(r.LongestLeadFrames, 300 * 44.1 + 2 * TDeviceClock::TTuning{}.Lead);
+}
+
+// A stall too short to jump (40 ms, far inside the jump distance) leaves every later frame
+// sounding that much later. Unreported, the line stays where it was (the device's frames keep
+// their distances); reported by the device, the line is anchored on it again within a window,
+// so that what is timed by our clock (a note's arrival) and what sounds meet as before.
+TEST(DeviceClockTest, AStallTheDeviceReportsIsCaughtUpWith) {
+  const double stall = 0.040 * Rate;
+  const TRunResult unreported = RunDevice({"unreported", 0, 0.040, 10, 5, 0.040, false});
+  EXPECT_EQ(unreported.Jumps, 0);
+  EXPECT_NEAR(unreported.LeadAfterStall - unreported.LeadBeforeStall, stall, Block);
+
+  const TRunResult reported = RunDevice({"reported", 0, 0.040, 10, 5, 0.040, true});
+  EXPECT_EQ(reported.Jumps, 1);
+  EXPECT_NEAR(reported.LeadAfterStall, reported.LeadBeforeStall, 64.0);
+  EXPECT_LE(reported.WorstLateFrames, 0.0);
 }
 
 }  // namespace

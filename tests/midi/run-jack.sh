@@ -18,6 +18,7 @@ realtime=--no-realtime
 chrt -f 10 true 2>/dev/null && realtime=--realtime
 jackd "$realtime" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
+export RUXBEAT_TEST_JACKD_PID=$jackd_pid  # the stall test stops it for a moment
 monitor_pid=""
 cleanup() {
   [ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null

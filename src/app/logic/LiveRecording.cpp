@@ -25,9 +25,9 @@ void TLiveRecording::Begin(int patternIndex, bool countIn) {
 }
 
 std::string TLiveRecording::Note(const TDrumInstrument& instrument, int velocity,
-                                 TClockTime arrived, TClock::duration latency) {
+                                 TClockTime heard) {
   if (!Pass) return {};
-  const std::optional<TLiveRecorder::TPlacement> at = TimeLine.Place(arrived, latency);
+  const std::optional<TLiveRecorder::TPlacement> at = TimeLine.Place(heard, {});
   if (!at) return {};
   TSong& song = Logic.Song();
   const TRecordPass::TResult result = Pass->Place(song, instrument, at->Step, at->Offset, velocity);

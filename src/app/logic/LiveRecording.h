@@ -32,10 +32,9 @@ class TLiveRecording {
   bool Recording() const { return Pass.has_value(); }
   // Starts a pass into pattern `patternIndex`; `countIn`: its first pass is counted in.
   void Begin(int patternIndex, bool countIn);
-  // A note-on of `instrument` that arrived at `arrived`, the output sounding `latency` after a
-  // hit is due. What to tell in the status bar ("" when nothing).
-  std::string Note(const TDrumInstrument& instrument, int velocity, TClockTime arrived,
-                   TClock::duration latency);
+  // A note-on of `instrument` struck to what a hit due at `heard` sounded (see
+  // TLiveRecorder::HeardAt). What to tell in the status bar ("" when nothing).
+  std::string Note(const TDrumInstrument& instrument, int velocity, TClockTime heard);
   // Ends the pass and keeps it for undo. Nothing when no pass runs.
   void End();
   // Ends the pass without keeping it for undo (the window closes).

@@ -525,6 +525,8 @@ void TRX_MainForm::RefreshSongSequenceList() {
 
 void TRX_MainForm::RefreshInstrumentList() {
   if (InstrumentsControl) InstrumentsControl->RefreshInstrumentList();
+  // Every change of the instruments comes this way: the pads play them as they are now.
+  Pads.Update(Song());
 }
 
 void TRX_MainForm::StepHandlerMoved(int patternIndex) {
@@ -666,10 +668,13 @@ void TRX_MainForm::ApplyMidiInput() {
   MidiInputSource = Settings.MidiInputPort;
   if (MidiInputSource.empty()) return;
   std::string whyNot;
-  // Notes come on the port's own thread and are played on this one.
+  // Notes come on the port's own thread and sound from there, whatever this thread is busy
+  // with; recording them and telling about them waits for this one.
+  Pads.Update(Song());
   MidiInput = OpenMidiInput(
       MidiInputSource,
       [this](const TMidiNoteIn& in) {
+        Pads.Play(in);
         QMetaObject::invokeMethod(
             this, [this, in] { MidiNoteArrived(in); }, Qt::QueuedConnection);
       },
@@ -681,16 +686,10 @@ void TRX_MainForm::ApplyMidiInput() {
 void TRX_MainForm::MidiNoteArrived(const TMidiNoteIn& in) {
   const TMidiNoteRouter::TRoute route = MidiRouter.Route(Song(), in.Note);
   std::string message = route.Message;
-  if (route.Instrument) {
-    route.Instrument->PlayHit(in.Velocity);
-    if (Live->Recording()) {
-      // The player heard the pattern's hits this much after they were due: the note belongs
-      // where a hit due that much before its arrival would be.
-      const TClockTime arrived = in.Arrived;
-      const TClock::duration latency = TAudioEngine::Instance().OutputTime(arrived) - arrived;
-      const std::string told = Live->Note(*route.Instrument, in.Velocity, arrived, latency);
-      if (!told.empty()) message = told;
-    }
+  // The pad has sounded already (see ApplyMidiInput).
+  if (route.Instrument && Live->Recording()) {
+    const std::string told = Live->Note(*route.Instrument, in.Velocity, TLiveRecorder::HeardAt(in));
+    if (!told.empty()) message = told;
   }
   if (!message.empty()) statusBar()->showMessage(QString::fromStdString(message), 5000);
 }

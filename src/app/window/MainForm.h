@@ -17,6 +17,7 @@
 #include "app/logic/MainFormView.h"
 #include "midi/MidiInputPort.h"
 #include "model/MidiNoteRouter.h"
+#include "model/PadPlayer.h"
 
 class QAction;
 class QLabel;
@@ -186,6 +187,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   bool LayoutReady = false;
   int PlayCursor = 0;
   std::unique_ptr<TSequenceListController> SequenceControl;
+  // Before MidiInput: the input's thread, which plays the pads, ends before they go.
+  TPadPlayer Pads;
   std::unique_ptr<TMidiInputPort> MidiInput;
   std::string MidiInputSource;  // the setting MidiInput was opened for
   TMidiNoteRouter MidiRouter;

@@ -44,8 +44,9 @@ std::unique_ptr<TJackMidiInputPort> TJackMidiInputPort::Open(const std::string& 
     whyNot = "cannot connect MIDI input port \"" + source + "\"";
     return nullptr;
   }
-  // A pad's note must sound in the next cycle even on a busy machine: where the server runs in
-  // real time, the delivering thread does too, just below the server's own threads.
+  // A pad's note sounds one cycle after its frame, so it must be handed on within that cycle even
+  // on a busy machine: where the server runs in real time, the delivering thread does too, just
+  // below the server's own threads.
   const int serverPriority = jack_client_real_time_priority(client);
   if (serverPriority > 1)
     jack_acquire_real_time_scheduling(port->Delivery.native_handle(), serverPriority - 1);
@@ -74,6 +75,8 @@ void TJackMidiInputPort::Deliver() {
       in.Velocity = note.Velocity;
       in.Channel = note.Channel + 1;
       in.Arrived = TClockTime(std::chrono::nanoseconds(note.ArrivedNs));
+      in.Frame = note.Frame;
+      in.CycleFrames = note.CycleFrames;
       Handler(in);
     }
   }
@@ -85,6 +88,7 @@ int TJackMidiInputPort::Process(jack_nframes_t frames, void* self) {
   const std::uint32_t count = jack_midi_get_event_count(buffer);
   if (count == 0) return 0;
   const std::int64_t now = Nanoseconds(TClock::now());
+  const jack_nframes_t cycleStart = jack_last_frame_time(port->Client);
   bool any = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event{};
@@ -93,6 +97,9 @@ int TJackMidiInputPort::Process(jack_nframes_t frames, void* self) {
     if ((event.buffer[0] & 0xF0) != 0x90 || event.buffer[2] == 0) continue;
     TNote note;
     note.ArrivedNs = now;
+    // Its own frame, not the cycle's: notes a cycle carries keep their distances.
+    note.Frame = cycleStart + event.time;
+    note.CycleFrames = frames;
     note.Note = event.buffer[1] & 0x7F;
     note.Velocity = event.buffer[2] & 0x7F;
     note.Channel = event.buffer[0] & 0x0F;

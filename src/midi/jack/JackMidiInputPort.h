@@ -12,8 +12,8 @@
 #include "midi/SpscQueue.h"
 
 // Our JACK MIDI input port ("ruxbeat-in:midi_in"), connected from one source. The JACK callback
-// only copies note-ons into a lock-free queue and wakes the port's own thread, which hands
-// them to the handler.
+// only copies note-ons, each stamped with the server's frame it came in at, into a lock-free
+// queue and wakes the port's own thread, which hands them to the handler.
 class TJackMidiInputPort final : public TMidiInputPort {
  public:
   // Null with `whyNot` set when there is no server or the source cannot be connected.
@@ -27,6 +27,8 @@ class TJackMidiInputPort final : public TMidiInputPort {
  private:
   struct TNote {
     std::int64_t ArrivedNs = 0;
+    std::uint32_t Frame = 0;
+    std::uint32_t CycleFrames = 0;
     std::uint8_t Note = 0;
     std::uint8_t Velocity = 0;
     std::uint8_t Channel = 0;

@@ -47,10 +47,10 @@ TEST_F(LiveRecordingTest, APassIsOneUndoStep) {
   live.Tick(Pattern(), 0, T0);
   // Arrivals heard (latency later) near steps 0, 4.3, 7.6 (-> 8) and, for an instrument with
   // no track, 15.7 (-> step 0 of the next pass).
-  EXPECT_EQ(live.Note(Instrument(0), 100, Due(0.1) + Latency, Latency), "");
-  EXPECT_EQ(live.Note(Instrument(0), 90, Due(4.3) + Latency, Latency), "");
-  EXPECT_EQ(live.Note(Instrument(0), 80, Due(7.6) + Latency, Latency), "");
-  EXPECT_EQ(live.Note(Instrument(1), 70, Due(15.7) + Latency, Latency), "");
+  EXPECT_EQ(live.Note(Instrument(0), 100, Due(0.1)), "");
+  EXPECT_EQ(live.Note(Instrument(0), 90, Due(4.3)), "");
+  EXPECT_EQ(live.Note(Instrument(0), 80, Due(7.6)), "");
+  EXPECT_EQ(live.Note(Instrument(1), 70, Due(15.7)), "");
   EXPECT_EQ(Logic->UndoStack().count(), undoSteps) << "kept only when the pass ends";
   live.End();
   EXPECT_FALSE(live.Recording());
@@ -81,8 +81,8 @@ TEST_F(LiveRecordingTest, AFullPatternIsToldOncePerPass) {
   for (int pass = 0; pass < 2; ++pass) {
     live.Begin(0, false);
     live.Tick(Pattern(), 0, T0);
-    EXPECT_EQ(live.Note(Instrument(2), 64, Due(1), 0ms), "No free track for " + Instrument(2).Name);
-    EXPECT_EQ(live.Note(Instrument(2), 64, Due(2), 0ms), "");
+    EXPECT_EQ(live.Note(Instrument(2), 64, Due(1)), "No free track for " + Instrument(2).Name);
+    EXPECT_EQ(live.Note(Instrument(2), 64, Due(2)), "");
     live.End();
   }
   EXPECT_EQ(Logic->UndoStack().count(), 0) << "a pass that placed nothing leaves no step";
@@ -93,12 +93,12 @@ TEST_F(LiveRecordingTest, NothingIsPlacedOutsideAPass) {
   Song().AddPattern();
   const std::vector<std::uint8_t> before = SongBytes();
   TLiveRecording live(*Logic, Click);
-  EXPECT_EQ(live.Note(Instrument(0), 100, T0, 0ms), "");
+  EXPECT_EQ(live.Note(Instrument(0), 100, T0), "");
   live.Begin(0, false);
-  EXPECT_EQ(live.Note(Instrument(0), 100, T0, 0ms), "");
+  EXPECT_EQ(live.Note(Instrument(0), 100, T0), "");
   // Another pattern's ticks are not the recorded pattern's time line.
   live.Tick(*Song().Patterns[1], 0, T0);
-  EXPECT_EQ(live.Note(Instrument(0), 100, T0, 0ms), "");
+  EXPECT_EQ(live.Note(Instrument(0), 100, T0), "");
   live.End();
   EXPECT_EQ(SongBytes(), before);
 }

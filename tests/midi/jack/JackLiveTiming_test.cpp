@@ -1,6 +1,6 @@
 // Our sound and our MIDI on a real JACK server (started by run-jack.sh), both recorded by
 // clients of the test's own: a module at the end of the MIDI cable strikes with our sound, and
-// a pad's note sounds in the cycle after the one that brought it.
+// a pad's note sounds exactly one cycle after its own frame.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,7 +19,7 @@
 #include "engine/AudioEngine.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiSystem.h"
-#include "model/MidiNoteRouter.h"
+#include "model/PadPlayer.h"
 #include "model/Song.h"
 
 namespace {
@@ -145,7 +145,7 @@ TEST(JackLiveTimingTest, NotesReachTheModuleWithTheirSound) {
   GTEST_SKIP() << "the server overran in every pass";
 }
 
-TEST(JackLiveTimingTest, APadSoundsInTheCycleAfterTheOneThatBroughtIt) {
+TEST(JackLiveTimingTest, APadSoundsExactlyOneCycleAfterItsNoteWhereverInTheCycleItCame) {
   const std::string name = "pad-" + std::to_string(::getpid());
   TJackMidiSender pads(name + "-pads");
   TJackAudioRecorder speaker(name + "-speaker");
@@ -154,16 +154,12 @@ TEST(JackLiveTimingTest, APadSoundsInTheCycleAfterTheOneThatBroughtIt) {
   // Played to the recorder itself, as a user may choose any client with inputs.
   ASSERT_TRUE(setUp.Prepare(speaker.Rate(), name + "-speaker")) << setUp.WhyNot;
 
-  // As the window plays a note from the input (there the handler posts it to its own thread).
-  TMidiNoteRouter router;
+  // As the window plays a note from the input: on the input's own thread.
+  TPadPlayer player;
+  player.Update(setUp.Song);
   std::string whyNot;
   const auto input = OpenMidiInput(
-      pads.PortName(),
-      [&](const TMidiNoteIn& note) {
-        const TMidiNoteRouter::TRoute route = router.Route(setUp.Song, note.Note);
-        if (route.Instrument) route.Instrument->PlayHit(note.Velocity);
-      },
-      whyNot);
+      pads.PortName(), [&](const TMidiNoteIn& note) { player.Play(note); }, whyNot);
   ASSERT_NE(input, nullptr) << whyNot;
   const std::uint64_t connectedAt = pads.Cycles();
   const auto giveUp = TClock::now() + 5s;
@@ -171,13 +167,16 @@ TEST(JackLiveTimingTest, APadSoundsInTheCycleAfterTheOneThatBroughtIt) {
     std::this_thread::sleep_for(1ms);
 
   constexpr int Strikes = 20;
+  const int period = speaker.Period();
   for (int pass = 1; pass <= Passes; ++pass) {
     const int overrunsBefore = pads.Xruns() + speaker.Xruns();
     const std::size_t onsetsBefore = speaker.Onsets().size();
     std::vector<std::int64_t> sent;
     for (int i = 0; i < Strikes; ++i) {
       const std::size_t heard = speaker.Onsets().size();
-      ASSERT_TRUE(pads.Send({{0x99, 36, 100}}));
+      // Early, late and in between in their cycles, the last frame of one among them.
+      const auto offset = static_cast<std::uint32_t>(i == 0 ? period - 1 : (i * 97) % period);
+      ASSERT_TRUE(pads.Send({{0x99, 36, 100}}, offset));
       const auto waitUntil = TClock::now() + 2s;
       while ((!pads.Sent() || speaker.Onsets().size() == heard) && TClock::now() < waitUntil)
         std::this_thread::sleep_for(1ms);
@@ -192,21 +191,19 @@ TEST(JackLiveTimingTest, APadSoundsInTheCycleAfterTheOneThatBroughtIt) {
     const std::vector<std::int64_t> onsets(
         allOnsets.begin() + static_cast<std::ptrdiff_t>(onsetsBefore), allOnsets.end());
     ASSERT_EQ(onsets.size(), sent.size());
-    // Goal: the sound enters the graph at most one period plus a millisecond after the frame
-    // that carried the note (that cycle's audio may already have gone by when we read it).
-    const std::int64_t goal = speaker.Period() + speaker.Rate() / 1000;
+    // The same latency for every note, one period: no jitter at all.
     std::vector<std::int64_t> delays;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
       delays.push_back(onsets[i] - sent[i]);
-      EXPECT_GE(delays.back(), 0) << "strike " << i;
-      EXPECT_LE(delays.back(), goal) << "strike " << i;
+      EXPECT_EQ(delays.back(), period) << "strike " << i << " at frame " << sent[i];
     }
     std::sort(delays.begin(), delays.end());
     std::printf(
-        "%d pad strikes: from the note's frame to its sound %lld frames at median, "
-        "%lld at most (period %d)\n",
-        Strikes, static_cast<long long>(delays[delays.size() / 2]),
-        static_cast<long long>(delays.back()), speaker.Period());
+        "%d pad strikes: from the note's frame to its sound %lld frames at least, %lld at "
+        "median, %lld at most (period %d)\n",
+        Strikes, static_cast<long long>(delays.front()),
+        static_cast<long long>(delays[delays.size() / 2]), static_cast<long long>(delays.back()),
+        period);
     return;
   }
   GTEST_SKIP() << "the server overran in every pass";
