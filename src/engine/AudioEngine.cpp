@@ -426,6 +426,16 @@ struct TAudioEngine::TImpl {
       OutputErrorText = whyNot;
       return TAudioError::Driver;
     }
+    // A client that is not there would leave our ports unconnected: playing into nothing.
+    const std::vector<std::string> clients = Jack->Destinations();
+    if (std::find(clients.begin(), clients.end(), destination) == clients.end()) {
+      std::string names;
+      for (const std::string& client : clients) names += (names.empty() ? "" : ", ") + client;
+      OutputErrorText = "no JACK client named \"" + destination + "\" takes audio; " +
+                        (names.empty() ? "none does" : "these do: " + names);
+      Jack.reset();
+      return TAudioError::Device;
+    }
     Rate = Jack->Rate();
     OutChannels = DefaultChannels;
     Mixer = std::make_unique<TVoiceMixer>(OutChannels);
@@ -824,6 +834,11 @@ std::optional<std::uint32_t> TAudioEngine::JackFrameHeardAt(TClockTime heardAt) 
   const TFrame mixed = std::llround(Impl->Clock->FrameAt(dueAt));
   return static_cast<std::uint32_t>(mixed) + Impl->JackFrameOffset.load(std::memory_order_acquire) +
          static_cast<std::uint32_t>(speakers);
+}
+
+bool TAudioEngine::OutputLost() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Kind == TDeviceKind::Jack && Impl->Jack->ServerLost();
 }
 
 TAudioEngine::TClockReport TAudioEngine::OutputClockReport() const {
