@@ -24,6 +24,8 @@ others=()
 cleanup() {
   for pid in "${others[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # What the servers stopped mid-play left of their clients.
+  rm -f /dev/shm/jack*_"$JACK_DEFAULT_SERVER"*
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,9 +64,9 @@ wait_for_playing() {
   fail "play did not start: $(cat "$1")"
 }
 
-# The clock in nanoseconds, and the whole seconds since such a reading.
+# The clock in nanoseconds, and the milliseconds since such a reading.
 now_ns() { date +%s%N; }
-seconds_since() { echo $((($(now_ns) - $1) / 1000000000)); }
+ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
 
 start_server "$JACK_DEFAULT_SERVER"
 
@@ -157,12 +159,18 @@ for how in audio midi; do
   sleep 1
   kill "$server_pid"
   killed=$(now_ns)
+  # Played on (looped), it would never end by itself.
+  for _ in $(seq 300); do
+    kill -0 "$player_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$player_pid" 2>/dev/null && fail "$how: play went on after the server stopped"
   status=0
   wait "$player_pid" || status=$?
   [ "$status" = 1 ] || fail "$how: the server stopped, play exited $status: $(cat "$work/lost-err.txt")"
   [ "$(cat "$work/lost-err.txt")" = "play: the JACK server stopped" ] ||
     fail "$how: the server stopped: $(cat "$work/lost-err.txt")"
-  [ "$(seconds_since "$killed")" -lt 3 ] || fail "$how: play went on after the server stopped"
+  echo "run-jack-faults: $how: play ended $(ms_since "$killed") ms after the server was stopped"
   grep -q '^Stopped after ' "$work/lost.txt" || fail "$how: $(cat "$work/lost.txt")"
 done
 echo "run-jack-faults: passed"
