@@ -48,8 +48,10 @@ wait_for_port() {
 }
 
 # Starts a server of its own unique name $1 for a test that stops it; its pid in server_pid.
+# Clients get 5 s to answer rather than half a second: on a busy machine a client being opened
+# (a sanitized build's, above all) may take longer, and the server then refuses it.
 start_server() {
-  jackd -n "$1" "$realtime" -d dummy -r 48000 -p 256 >"$work/$1.log" 2>&1 &
+  jackd -n "$1" "$realtime" -t 5000 -d dummy -r 48000 -p 256 >"$work/$1.log" 2>&1 &
   server_pid=$!
   others+=("$server_pid")
   wait_for_port "$1" system: || fail "jackd $1 did not answer"
