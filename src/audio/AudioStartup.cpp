@@ -25,10 +25,13 @@ bool InitAudio(const std::string& deviceChoice) {
     const bool unknown = AudioErrorGetCode() == TAudioError::Device;
     // The code alone does not tell a user which file could not be created, or why.
     const std::string reason = engine.OutputErrorText();
-    ShowAudioError("Failed to initialize audio engine!" + (reason.empty() ? "" : "\r\n" + reason),
-                   unknown ? "No output device matches \"" + device +
-                                 "\" uniquely; \"ruxbeat-cli devices\" lists them."
-                           : std::string());
+    // An unknown JACK client comes with the names of those there are.
+    const std::string hint =
+        "No output device matches \"" + device + "\"" +
+        (reason.empty() ? " uniquely; \"ruxbeat-cli devices\" lists them." : ": " + reason + ".");
+    ShowAudioError(
+        "Failed to initialize audio engine!" + (reason.empty() || unknown ? "" : "\r\n" + reason),
+        unknown ? hint : std::string());
     return false;
   }
   HardwareMixing = engine.FreeHardwareSamples() > 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "cli/TerminalText.h"
 #include "engine/AudioEngine.h"
 #include "midi/MidiOut.h"
+#include "midi/MidiSystem.h"
 #include "model/RuxbeatGlobal.h"
 #include "model/Song.h"
 #include "settings/Settings.h"
@@ -81,8 +83,14 @@ std::optional<TPlayArgs> Parse(const TCliInvocation& args, int& status) {
 // printing. The handlers only note and notify: they never block the clocks.
 class TPlaybackNews {
  public:
+  // `looped`: the song starts over after its last entry; otherwise entries only go forward, and
+  // the position going back to the first at the end is no new entry.
+  explicit TPlaybackNews(bool looped) : Looped(looped) {}
+
   void EntryChanged(int position) {
     std::lock_guard lock(Mutex);
+    if (!Looped && position <= Latest) return;
+    Latest = position;
     Entries.push_back(position);
     Changed.notify_all();
   }
@@ -107,6 +115,8 @@ class TPlaybackNews {
   std::condition_variable Changed;
   std::vector<int> Entries;
   bool HasStopped = false;
+  const bool Looped;
+  int Latest = -1;
 };
 
 // The MIDI channel the stored settings name (10, the General MIDI drum channel, by default).
@@ -166,7 +176,7 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
     return 2;
   }
 
-  TPlaybackNews news;
+  TPlaybackNews news(args.Loop);
   song.OnSequencePositionChange.Set([&news](TSong& s) { news.EntryChanged(s.SequencePosition); });
   song.OnPlaybackStop.Set([&news](TSong&) { news.Stopped(); });
   song.SetLooped(args.Loop);
@@ -196,14 +206,32 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
     song.PlayPattern(*args.Pattern, args.Resume);
   }
 
+  TAudioEngine& engine = TAudioEngine::Instance();
+  TMidiOut& midi = TMidiOut::Instance();
   bool stopped = false;
   bool interrupted = false;
+  bool serverLost = false;
   while (!stopped) {
     const std::vector<int> entries = news.Wait(RefreshPeriod, stopped);
-    if (gInterrupted.load() && !interrupted) {
+    // Playing on without the server would only count the time in silence.
+    if (!serverLost && !interrupted && (engine.OutputLost() || midi.ServerLost())) {
+      serverLost = true;
+      if (terminal) std::printf("\r\033[K");
+      std::fflush(stdout);
+      std::fprintf(stderr, "play: the JACK server stopped\n");
+      song.Stop();
+      continue;
+    }
+    if (gInterrupted.load() && !interrupted && !serverLost) {
       interrupted = true;
       song.Stop();
       continue;
+    }
+    const std::string warning = midi.TakeWarning();
+    if (!warning.empty()) {
+      if (terminal) std::printf("\r\033[K");
+      std::fflush(stdout);
+      std::fprintf(stderr, "play: %s\n", TerminalText(warning).c_str());
     }
     if (terminal) {
       if (!stopped) {
@@ -223,16 +251,16 @@ int PlaySong(TSong& song, const TPlayArgs& args) {
       std::fflush(stdout);
     }
   }
-  if (!interrupted) WaitForRingOut();
+  if (!interrupted && !serverLost) WaitForRingOut();
   stopping.reset();
 
   if (terminal) std::printf("\r\033[K");
-  std::printf("%s after %s\n", interrupted ? "Stopped" : "Finished",
+  std::printf("%s after %s\n", interrupted || serverLost ? "Stopped" : "Finished",
               FormatPlaytime(elapsed()).c_str());
   std::fflush(stdout);
   song.OnSequencePositionChange.Clear();
   song.OnPlaybackStop.Clear();
-  return 0;
+  return serverLost ? 1 : 0;
 }
 
 // The capture file of `deviceChoice` ("capture:PATH"), made absolute: loading a song changes the
@@ -295,14 +323,20 @@ int Play(const TCliInvocation& invocation) {
                    TerminalText(load.MissingSamples[i]).c_str());
     }
     if (args->MidiOut) {
-      // A port that is not there costs the module, not the playing.
-      const std::string warning = TMidiOut::Instance().Open(*args->MidiOut, MidiChannel());
-      if (!warning.empty()) {
-        std::fprintf(stderr, "play: %s; \"ruxbeat-cli midi-ports\" lists the ports\n",
-                     TerminalText(warning).c_str());
+      // A port that is not there costs the module, not the playing; without sound there would
+      // be nothing left to play to.
+      std::string whyNot;
+      if (std::unique_ptr<TMidiOutputPort> port =
+              OpenMidiOutput(*args->MidiOut, MidiChannel(), whyNot)) {
+        TMidiOut::Instance().Attach(std::move(port));
+      } else {
+        std::fprintf(stderr, "play: %s%s; \"ruxbeat-cli midi-ports\" lists the ports\n",
+                     args->NoAudio ? "nothing to play to: " : "MIDI output off: ",
+                     TerminalText(whyNot).c_str());
+        if (args->NoAudio) result = 1;
       }
     }
-    result = PlaySong(song, *args);
+    if (result == 0) result = PlaySong(song, *args);
     // Ends every note on the module once the last has gone out.
     TMidiOut::Instance().Close();
   }  // the song frees its samples here, before the output closes

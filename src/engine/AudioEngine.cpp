@@ -439,6 +439,16 @@ struct TAudioEngine::TImpl {
       OutputErrorText = whyNot;
       return TAudioError::Driver;
     }
+    // A client that is not there would leave our ports unconnected: playing into nothing.
+    const std::vector<std::string> clients = Jack->Destinations();
+    if (std::find(clients.begin(), clients.end(), destination) == clients.end()) {
+      std::string names;
+      for (const std::string& client : clients) names += (names.empty() ? "" : ", ") + client;
+      OutputErrorText = "no JACK client named \"" + destination + "\" takes audio; " +
+                        (names.empty() ? "none does" : "these do: " + names);
+      Jack.reset();
+      return TAudioError::Device;
+    }
     Rate = Jack->Rate();
     OutChannels = DefaultChannels;
     Mixer = std::make_unique<TVoiceMixer>(OutChannels);
@@ -852,6 +862,11 @@ std::optional<TClockTime> TAudioEngine::DueTimeHeardAtJackFrame(std::uint32_t ja
   // put a due time on.
   const auto speakers = static_cast<std::uint32_t>(Impl->Jack->PlaybackLatency());
   return Impl->Clock->TimeAt(static_cast<double>(Impl->MixerFrameOf(jackFrame - speakers)));
+}
+
+bool TAudioEngine::OutputLost() const {
+  std::lock_guard lock(Impl->Mutex);
+  return Impl->Kind == TDeviceKind::Jack && Impl->Jack->ServerLost();
 }
 
 TAudioEngine::TClockReport TAudioEngine::OutputClockReport() const {

@@ -19,7 +19,8 @@ class TSampleData;
 //                 file PATH (closed by Free)
 //   "jack"        a running JACK server's speakers, through a JACK client of our own (the
 //                 same as choosing JACK's "system" output from the list)
-//   "jack:CLIENT" the audio inputs of that JACK client
+//   "jack:CLIENT" the audio inputs of that JACK client (no such client fails with
+//                 TAudioError::Device, and OutputErrorText names those there are)
 //   anything else a PortAudio output: an index, an exact name or a unique part of a name from
 //                 ListOutputDevices() (engine/OutputDevices.h); no such device fails with
 //                 TAudioError::Device. JACK's outputs there go through our own client too.
@@ -114,6 +115,10 @@ class TAudioEngine {
   TFrame FrameForTime(TClockTime time) const;
   // Voices sounding right now, all samples together.
   int ActiveVoices() const;
+
+  // The output's sound server has stopped (a JACK server that quit or was killed): nothing is
+  // played any more, and the output has to be closed and opened again once the server is back.
+  bool OutputLost() const;
 
   // How the time-to-frame line of a real output has fared since it opened (zeros on other
   // devices): the drift of the device's clock against ours, the line's rate correction (both

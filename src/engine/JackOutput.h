@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/AudioTypes.h"
 
@@ -25,6 +26,8 @@ class TJackOutput {
   virtual ~TJackOutput() = default;
 
   virtual int Rate() const = 0;
+  // The clients whose audio inputs we can play to ("system" is the speakers).
+  virtual std::vector<std::string> Destinations() const = 0;
   // Starts the cycles and connects our ports to the audio inputs of the client named
   // `destination` (as JACK's host API lists them as outputs: "system" is the speakers).
   virtual bool Start(const std::string& destination, std::string& whyNot) = 0;
@@ -32,4 +35,6 @@ class TJackOutput {
   virtual TFrame PlaybackLatency() const = 0;
   // Cycles the server reported late (the speakers then played silence).
   virtual int Xruns() const = 0;
+  // The server has stopped (or thrown us out): no cycle comes any more.
+  virtual bool ServerLost() const = 0;
 };

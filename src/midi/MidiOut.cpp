@@ -35,22 +35,26 @@ void TMidiOut::Attach(std::unique_ptr<TMidiOutputPort> port) {
   Close();
   std::lock_guard lock(Mutex);
   Port = std::move(port);
+  Silenced = false;
+  WarnedDisappearances = 0;
   OpenFlag.store(Port != nullptr, std::memory_order_release);
 }
 
 void TMidiOut::Close() {
   std::unique_ptr<TMidiOutputPort> port;
   TClockTime last;
+  bool silenced = false;
   {
     std::lock_guard lock(Mutex);
     OpenFlag.store(false, std::memory_order_release);
     port = std::move(Port);
     last = std::max(Latest, TClock::now());
     Latest = {};
+    silenced = Silenced;
   }
-  if (!port) return;
-  // After the last note queued, so that none is left sounding.
-  port->AllNotesOff(last);
+  if (!port || port->ServerLost()) return;
+  // After the last note queued, so that none is left sounding (a stop has done that already).
+  if (!silenced) port->AllNotesOff(last);
   port->Flush(LongestFlush);
 }
 
@@ -66,12 +70,30 @@ void TMidiOut::Hit(int note, int velocity, TClockTime heardAt) {
   if (!Port) return;
   Port->NoteOn(heardAt, note, velocity);
   Latest = std::max(Latest, heardAt);
+  Silenced = false;
 }
 
 void TMidiOut::AllNotesOff(TClockTime heardAt) {
   if (!IsOpen()) return;
   std::lock_guard lock(Mutex);
-  if (!Port) return;
+  if (!Port || Silenced) return;
   Port->AllNotesOff(heardAt);
+  // Only one after the last note ends them all.
+  Silenced = heardAt >= Latest;
   Latest = std::max(Latest, heardAt);
+}
+
+bool TMidiOut::ServerLost() const {
+  std::lock_guard lock(Mutex);
+  return Port && Port->ServerLost();
+}
+
+std::string TMidiOut::TakeWarning() {
+  std::lock_guard lock(Mutex);
+  if (!Port) return {};
+  const int gone = Port->Disappearances();
+  if (gone <= WarnedDisappearances) return {};
+  WarnedDisappearances = gone;
+  return "MIDI output port \"" + Port->Destination() +
+         "\" has gone; its notes are lost until it comes back";
 }

@@ -31,6 +31,14 @@ class TMidiOut {
   // Playback stopped: every sounding note ends at `heardAt`, with All Notes Off.
   void AllNotesOff(TClockTime heardAt);
 
+  // The server of the port has stopped: nothing is sent any more (until the output is opened
+  // again).
+  bool ServerLost() const;
+  // A one-line warning for the user when the port's destination has gone away since the last
+  // call (once for each time it went), else "". The port connects to it again by itself when
+  // it returns.
+  std::string TakeWarning();
+
   // Opens a port of the caller's making (tests).
   void Attach(std::unique_ptr<TMidiOutputPort> port);
 
@@ -40,4 +48,7 @@ class TMidiOut {
   std::unique_ptr<TMidiOutputPort> Port;
   std::atomic<bool> OpenFlag{false};
   TClockTime Latest{};  // the latest moment queued: closing ends the notes after it
+  // An All Notes Off is queued after every note: another one would say nothing new.
+  bool Silenced = false;
+  int WarnedDisappearances = 0;
 };

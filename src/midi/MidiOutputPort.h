@@ -25,4 +25,9 @@ class TMidiOutputPort {
   virtual std::string Destination() const = 0;
   // Messages lost since the port opened (a queue was full).
   virtual int Lost() const = 0;
+  // The MIDI system's server has stopped (JACK quit or was killed): nothing goes out any more.
+  virtual bool ServerLost() const { return false; }
+  // How often the destination has gone away since the port opened. While it is away its notes
+  // are lost; when a port of its name is back, ours connects to it again.
+  virtual int Disappearances() const { return 0; }
 };

@@ -13,8 +13,7 @@ namespace {
 
 TEST(MidiStartupTest, AStoredPortThatIsNotThereGivesAWarningAndNoMidi) {
   ::setenv("JACK_DEFAULT_SERVER", "ruxbeat-no-such-server", 1);
-  EXPECT_EQ(ApplyMidiOutput("Drum Module", 10),
-            "MIDI output off: no MIDI output port \"Drum Module\"");
+  EXPECT_EQ(ApplyMidiOutput("Drum Module", 10), "MIDI output off: no JACK server is running");
   EXPECT_FALSE(TMidiOut::Instance().IsOpen());
   EXPECT_EQ(ApplyMidiOutput("", 10), "");
   EXPECT_FALSE(TMidiOut::Instance().IsOpen());

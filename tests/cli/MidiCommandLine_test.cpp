@@ -1,8 +1,10 @@
 // `ruxbeat-cli midi-ports` and `play --midi-out` where there is no MIDI system (a JACK server
-// name nobody runs): nothing is listed, and playing goes on with one warning line. With a
-// server, tests/midi/run-jack.sh plays to a real port.
+// name nobody runs): nothing is listed, and playing goes on with one warning line, or fails
+// when there would be nothing to play to. With a server, tests/midi/run-jack.sh plays to a real
+// port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CliFixture.h"
@@ -30,18 +32,21 @@ TEST_F(MidiCommandLine, WithoutAMidiSystemNoPortsAreListed) {
   EXPECT_EQ(run.Err, "");
 }
 
-TEST_F(MidiCommandLine, APortThatIsNotThereLeavesOneWarningAndPlaysOn) {
+// With sound the song plays on without its module; without sound there is nothing to play to.
+TEST_F(MidiCommandLine, APortThatCannotBeOpenedWarnsOrFails) {
   for (const bool audio : {true, false}) {
     SCOPED_TRACE(audio ? "with audio" : "--no-audio");
     std::vector<std::string> args{"play", DemoSong.string(), "--pattern",
                                   "4",    "--midi-out",      "Drum Module"};
     if (!audio) args.push_back("--no-audio");
     const TRun run = Run(args);
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Err,
-              "play: MIDI output off: no MIDI output port \"Drum Module\"; \"ruxbeat-cli "
-              "midi-ports\" lists the ports\n");
-    EXPECT_NE(run.Out.find("Finished after"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Status, audio ? 0 : 1);
+    EXPECT_TRUE(
+        run.Err.starts_with(audio ? "play: MIDI output off: " : "play: nothing to play to: "))
+        << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("; \"ruxbeat-cli midi-ports\" lists the ports\n")) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_EQ(run.Out.find("Finished after") != std::string::npos, audio) << run.Out;
   }
 }
 

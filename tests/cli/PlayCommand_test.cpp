@@ -22,6 +22,17 @@ TEST_F(PlayCommand, APatternPlaysOnceIntoTheCapture) {
   EXPECT_GT(Peak(samples), 0.1f);
 }
 
+// The song's one entry is announced once: its end is not a new entry.
+TEST_F(PlayCommand, EachEntryIsAnnouncedOnce) {
+  fs::copy_file(fs::path(RUXBEAT_DEMO_KIT_DIR) / "kick-1.wav", Folder / "kick.wav");
+  const fs::path song = Folder / "song.rx";
+  WriteSong(song, {});
+  ASSERT_EQ(Run({song.string()}), 0) << Err();
+  const std::string out = Out();
+  EXPECT_TRUE(out.starts_with("Entry 1/1: pattern 0 \"Beat\" x1 at 0:00:00\nFinished after 0:00:0"))
+      << out;
+}
+
 // Recording into the song file, or into one of its samples, would destroy what is being
 // played: refused before anything is created, under any name that leads to them.
 TEST_F(PlayCommand, ACaptureNeverReplacesTheSongOrItsSamples) {

@@ -21,10 +21,10 @@ TEST_F(NoMidiSystemTest, ListsNothingOpensNothingAndSaysNothing) {
   EXPECT_TRUE(ListMidiPorts().empty());
   std::string whyNot;
   EXPECT_EQ(OpenMidiOutput("module", 10, whyNot), nullptr);
-  EXPECT_EQ(whyNot, "no MIDI output port \"module\"");
+  EXPECT_EQ(whyNot, "no JACK server is running");
 
   TMidiOut& out = TMidiOut::Instance();
-  EXPECT_EQ(out.Open("module", 10), "MIDI output off: no MIDI output port \"module\"");
+  EXPECT_EQ(out.Open("module", 10), "MIDI output off: no JACK server is running");
   EXPECT_FALSE(out.IsOpen());
   out.Hit(36, 100, TClock::now());
   out.AllNotesOff(TClock::now());

@@ -50,6 +50,7 @@ class TJackClientOutput final : public TJackOutput {
       }
       Ports.push_back(port);
     }
+    jack_on_info_shutdown(Client, &Shutdown, this);
     if (jack_set_process_callback(Client, &Process, this) != 0 ||
         jack_set_xrun_callback(Client, &Xrun, this) != 0 ||
         jack_set_latency_callback(Client, &LatencyChanged, this) != 0) {
@@ -60,6 +61,21 @@ class TJackClientOutput final : public TJackOutput {
   }
 
   int Rate() const override { return static_cast<int>(jack_get_sample_rate(Client)); }
+
+  std::vector<std::string> Destinations() const override {
+    std::vector<std::string> clients;
+    if (const char** inputs =
+            jack_get_ports(Client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput)) {
+      for (const char** name = inputs; *name; ++name) {
+        const std::string_view full(*name);
+        const std::string client(full.substr(0, full.find(':')));
+        if (std::find(clients.begin(), clients.end(), client) == clients.end())
+          clients.push_back(client);
+      }
+      jack_free(inputs);
+    }
+    return clients;
+  }
 
   bool Start(const std::string& destination, std::string& whyNot) override {
     if (jack_activate(Client) != 0) {
@@ -83,6 +99,7 @@ class TJackClientOutput final : public TJackOutput {
 
   TFrame PlaybackLatency() const override { return Latency.load(std::memory_order_relaxed); }
   int Xruns() const override { return XrunCount.load(std::memory_order_relaxed); }
+  bool ServerLost() const override { return Lost.load(std::memory_order_acquire); }
 
  private:
   static int Process(jack_nframes_t frames, void* self) {
@@ -111,6 +128,12 @@ class TJackClientOutput final : public TJackOutput {
     return 0;
   }
 
+  // On a thread of JACK's, with the client already dead: only noted here, the caller who polls
+  // ServerLost acts on it.
+  static void Shutdown(jack_status_t, const char*, void* self) {
+    static_cast<TJackClientOutput*>(self)->Lost.store(true, std::memory_order_release);
+  }
+
   static void LatencyChanged(jack_latency_callback_mode_t mode, void* self) {
     if (mode == JackPlaybackLatency) static_cast<TJackClientOutput*>(self)->ReadLatency();
   }
@@ -129,6 +152,7 @@ class TJackClientOutput final : public TJackOutput {
   std::vector<float> Mixed;  // made before the first cycle: the cycle never allocates
   std::atomic<TFrame> Latency{0};
   std::atomic<int> XrunCount{0};
+  std::atomic<bool> Lost{false};
 };
 
 }  // namespace

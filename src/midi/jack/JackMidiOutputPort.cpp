@@ -2,6 +2,7 @@
 
 #include <jack/midiport.h>
 
+#include <cerrno>
 #include <cmath>
 #include <thread>
 
@@ -15,6 +16,9 @@ namespace {
 constexpr double NoteSeconds = 0.050;
 // How long opening waits for the clock to settle on JACK's cycles (a tenth of a second, usually).
 constexpr auto LongestSettling = std::chrono::seconds(1);
+// How often the watching thread looks whether the destination is still there: a note or two
+// may be lost to a port that has just come back, never more.
+constexpr auto WatchPeriod = std::chrono::milliseconds(50);
 
 std::int64_t Nanoseconds(TClockTime time) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -45,8 +49,10 @@ std::unique_ptr<TJackMidiOutputPort> TJackMidiOutputPort::Open(const std::string
   }
   std::unique_ptr<TJackMidiOutputPort> port(new TJackMidiOutputPort(client, channel, destination));
   port->Port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  jack_on_info_shutdown(client, &Shutdown, port.get());
   if (!port->Port || jack_set_process_callback(client, &Process, port.get()) != 0 ||
-      jack_set_latency_callback(client, &LatencyChanged, port.get()) != 0) {
+      jack_set_latency_callback(client, &LatencyChanged, port.get()) != 0 ||
+      jack_set_port_registration_callback(client, &PortRegistered, port.get()) != 0) {
     whyNot = "JACK refused our MIDI output port";
     return nullptr;
   }
@@ -61,6 +67,7 @@ std::unique_ptr<TJackMidiOutputPort> TJackMidiOutputPort::Open(const std::string
     return nullptr;
   }
   port->ReadLatency();
+  port->Watcher = std::thread([raw = port.get()] { raw->Watch(); });
   const auto giveUp = TClock::now() + LongestSettling;
   while (!port->Clock->Anchored() && TClock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -68,9 +75,51 @@ std::unique_ptr<TJackMidiOutputPort> TJackMidiOutputPort::Open(const std::string
 }
 
 TJackMidiOutputPort::~TJackMidiOutputPort() {
+  if (Watcher.joinable()) {
+    {
+      std::lock_guard lock(WatchMutex);
+      StopWatching = true;
+    }
+    WatchWake.notify_all();
+    Watcher.join();
+  }
   // Deactivating waits for a running callback; after it nothing touches this object.
   jack_deactivate(Client);
   jack_client_close(Client);
+}
+
+void TJackMidiOutputPort::PortRegistered(jack_port_id_t, int, void* self) {
+  static_cast<TJackMidiOutputPort*>(self)->PortsChanged.store(true, std::memory_order_release);
+}
+
+void TJackMidiOutputPort::Shutdown(jack_status_t, const char*, void* self) {
+  static_cast<TJackMidiOutputPort*>(self)->ServerGone.store(true, std::memory_order_release);
+}
+
+void TJackMidiOutputPort::Watch() {
+  const char* destination = DestinationName.c_str();
+  bool connected = true;  // Open connected us
+  std::unique_lock lock(WatchMutex);
+  while (!WatchWake.wait_for(lock, WatchPeriod, [this] { return StopWatching; })) {
+    // A dead server's client takes no more calls.
+    if (ServerGone.load(std::memory_order_acquire)) return;
+    const bool changed = PortsChanged.exchange(false, std::memory_order_acq_rel);
+    if (!jack_port_by_name(Client, destination)) {
+      if (connected) DisappearanceCount.fetch_add(1, std::memory_order_relaxed);
+      connected = false;
+      continue;
+    }
+    if (connected && !changed) continue;
+    if (jack_port_connected_to(Port, destination)) {
+      connected = true;
+      continue;
+    }
+    // Gone and back again between two looks.
+    if (connected) DisappearanceCount.fetch_add(1, std::memory_order_relaxed);
+    // A port that is back may belong to a client not yet active: then again at the next look.
+    const int result = jack_connect(Client, jack_port_name(Port), destination);
+    connected = result == 0 || result == EEXIST;
+  }
 }
 
 void TJackMidiOutputPort::ReadLatency() {
@@ -84,6 +133,7 @@ void TJackMidiOutputPort::LatencyChanged(jack_latency_callback_mode_t mode, void
 }
 
 bool TJackMidiOutputPort::Push(TCommand command) {
+  if (ServerGone.load(std::memory_order_acquire)) return false;
   // Our sound on the same server: its own clock says on which frame it plays, so the note
   // strikes on that very frame rather than on this port's reading of the steady clock.
   if (const auto frame = TAudioEngine::Instance().JackFrameHeardAt(
@@ -121,7 +171,7 @@ bool TJackMidiOutputPort::Flush(std::chrono::milliseconds timeout) {
   // Queued messages go out in the cycle that takes them, unless their moment is later.
   while (Processed.load(std::memory_order_acquire) < target ||
          WaitingCount.load(std::memory_order_acquire) > 0) {
-    if (TClock::now() >= giveUp) return false;
+    if (TClock::now() >= giveUp || ServerGone.load(std::memory_order_acquire)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;

@@ -3,9 +3,12 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/DeviceClock.h"
 #include "midi/MidiNoteScheduler.h"
@@ -21,7 +24,9 @@
 // reaches the far end when its moment comes.
 //
 // Threads: callers queue commands (one at a time); the JACK callback drains the queue, never
-// locks, allocates or waits.
+// locks, allocates or waits. JACK's notifications (a port registered or gone, the server shut
+// down) only set flags; the port's own watching thread looks at them and reconnects to the
+// destination by its name when it comes back.
 class TJackMidiOutputPort final : public TMidiOutputPort {
  public:
   // Null with `whyNot` set when there is no server or the destination cannot be connected.
@@ -34,6 +39,8 @@ class TJackMidiOutputPort final : public TMidiOutputPort {
   bool Flush(std::chrono::milliseconds timeout) override;
   std::string Destination() const override { return DestinationName; }
   int Lost() const override;
+  bool ServerLost() const override { return ServerGone.load(std::memory_order_acquire); }
+  int Disappearances() const override { return DisappearanceCount.load(std::memory_order_relaxed); }
 
  private:
   struct TCommand {
@@ -52,6 +59,9 @@ class TJackMidiOutputPort final : public TMidiOutputPort {
   static int Process(jack_nframes_t frames, void* self);
   static void LatencyChanged(jack_latency_callback_mode_t mode, void* self);
   void ReadLatency();
+  static void PortRegistered(jack_port_id_t, int, void* self);
+  static void Shutdown(jack_status_t, const char*, void* self);
+  void Watch();
 
   jack_client_t* Client;
   jack_port_t* Port = nullptr;
@@ -65,6 +75,13 @@ class TJackMidiOutputPort final : public TMidiOutputPort {
   std::atomic<std::uint64_t> Processed{0};
   std::atomic<int> LostCount{0};
   std::atomic<int> WaitingCount{0};  // events the scheduler holds for later cycles
+  std::atomic<bool> ServerGone{false};
+  std::atomic<bool> PortsChanged{false};
+  std::atomic<int> DisappearanceCount{0};
+  std::mutex WatchMutex;
+  std::condition_variable WatchWake;
+  bool StopWatching = false;  // under WatchMutex
+  std::thread Watcher;
   // Callback only: JACK's 32-bit frame time made 64-bit, counted from the first cycle.
   bool HaveBase = false;
   std::uint32_t PreviousRaw = 0;

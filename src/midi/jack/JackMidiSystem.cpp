@@ -2,6 +2,10 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "midi/MidiPortMatch.h"
 #include "midi/MidiSystem.h"
 #include "midi/jack/JackClient.h"
@@ -21,10 +25,13 @@ jack_client_t* OpenQuietJackClient(const char* name) {
   return jack_client_open(name, JackNoStartServer, &status);
 }
 
-std::vector<TMidiPortInfo> ListMidiPorts() {
-  std::vector<TMidiPortInfo> ports;
+namespace {
+
+// Every MIDI port of the server; nullopt without a server.
+std::optional<std::vector<TMidiPortInfo>> ServerMidiPorts() {
   jack_client_t* client = OpenQuietJackClient("ruxbeat-ports");
-  if (!client) return ports;
+  if (!client) return std::nullopt;
+  std::vector<TMidiPortInfo> ports;
   if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0)) {
     for (const char** name = names; *name; ++name) {
       const jack_port_t* port = jack_port_by_name(client, *name);
@@ -43,10 +50,26 @@ std::vector<TMidiPortInfo> ListMidiPorts() {
   return ports;
 }
 
+// The full name of the port `name` stands for, or "" with `whyNot` set.
+std::string MatchServerPort(const std::string& name, TMidiPortInfo::TDirection direction,
+                            std::string& whyNot) {
+  const std::optional<std::vector<TMidiPortInfo>> ports = ServerMidiPorts();
+  if (!ports) {
+    whyNot = "no JACK server is running";
+    return {};
+  }
+  return MatchMidiPort(*ports, name, direction, whyNot);
+}
+
+}  // namespace
+
+std::vector<TMidiPortInfo> ListMidiPorts() {
+  return ServerMidiPorts().value_or(std::vector<TMidiPortInfo>{});
+}
+
 std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, int channel,
                                                 std::string& whyNot) {
-  const std::string name =
-      MatchMidiPort(ListMidiPorts(), destination, TMidiPortInfo::TDirection::Output, whyNot);
+  const std::string name = MatchServerPort(destination, TMidiPortInfo::TDirection::Output, whyNot);
   if (name.empty()) return nullptr;
   return TJackMidiOutputPort::Open(name, channel, whyNot);
 }
@@ -54,8 +77,7 @@ std::unique_ptr<TMidiOutputPort> OpenMidiOutput(const std::string& destination, 
 std::unique_ptr<TMidiInputPort> OpenMidiInput(const std::string& source,
                                               TMidiInputPort::THandler handler,
                                               std::string& whyNot) {
-  const std::string name =
-      MatchMidiPort(ListMidiPorts(), source, TMidiPortInfo::TDirection::Input, whyNot);
+  const std::string name = MatchServerPort(source, TMidiPortInfo::TDirection::Input, whyNot);
   if (name.empty()) return nullptr;
   return TJackMidiInputPort::Open(name, std::move(handler), whyNot);
 }
