@@ -95,6 +95,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   HumanizingMs = ExportHumanizingTable[humanizingValue].Value;
   FileName = FullPath(fileName);
   Cache = std::make_unique<TSampleCache>(Rate, Channels);
+  Missing.clear();
   Resolved.clear();
   FileLevels.clear();
   OutputGain = 1.0f;
@@ -139,6 +140,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   Log.AppendToLast(Result == 0 ? "successful!" : "failed!");
   ReportLevels();
   Cache.reset();
+  Missing.clear();
   Resolved.clear();
   Log.Close();
   return Result;
@@ -166,6 +168,7 @@ void TWavExporter::RenderFile(int instrumentFilter) {
   EndFrame = 0;
   TooLong = false;
   WalkSequence();
+  LogMissingSamples();
   const TFrame maxFrames = MaxDataBytes / (Channels * BytesPerSample(Format));
   if (TooLong || EndFrame > maxFrames) {
     Log.AddLine("The song is too long for a WAV file in this format (4 GB at most)");
@@ -433,9 +436,9 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
   }
   const std::string& path = known->second.Path;
   const std::shared_ptr<const TSampleData>& data = known->second.Data;
-  // Failures are logged by the first walk; the second one only runs when there were none.
+  // Failures are counted by the first walk; the second one only runs when there were none.
   if (!data) {
-    if (!Placing) Log.AddLine("Sample file not found: " + path);
+    if (!Placing && known->second.Silenced++ == 0) Missing.push_back(&known->second);
     Result = -1;
     return;
   }
@@ -453,6 +456,18 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
       Log.AddLine("Failed to set volume " + DecimalText(PickedGain) + " for sample: " + path);
     Result = -1;
   }
+}
+
+// One line per missing file rather than per hit: a song that plays a lost kick on every beat
+// would otherwise bury the log in hundreds of identical lines.
+void TWavExporter::LogMissingSamples() {
+  for (TResolved* missing : Missing) {
+    const int hits = missing->Silenced;
+    Log.AddLine("Sample file not found: " + missing->Path + " (" + CountText(hits) +
+                (hits == 1 ? " hit" : " hits") + " silent)");
+    missing->Silenced = 0;
+  }
+  Missing.clear();
 }
 
 bool TWavExporter::SoundsLater(int entry) const {
