@@ -18,6 +18,7 @@
 #include "cli/OutputName.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/TerminalText.h"
+#include "engine/NativeFile.h"
 #include "import/GrooveImporter.h"
 #include "import/MidiReader.h"
 #include "model/Song.h"
@@ -67,7 +68,8 @@ int ImportMidi(const TCliInvocation& args) {
 
   const std::string inName = args.Argument(0);
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(inName, error);
+  const std::filesystem::path inPath = TNativeFile::PathOf(inName);
+  const std::uintmax_t size = std::filesystem::file_size(inPath, error);
   if (error) {
     std::fprintf(stderr, "Cannot read %s: %s\n", TerminalText(inName).c_str(),
                  TerminalText(error.message()).c_str());
@@ -78,7 +80,7 @@ int ImportMidi(const TCliInvocation& args) {
                  TerminalText(inName).c_str(), size);
     return 1;
   }
-  std::ifstream in(inName, std::ios::binary);
+  std::ifstream in(inPath, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>()};
   if (!in && !in.eof()) {
@@ -103,7 +105,7 @@ int ImportMidi(const TCliInvocation& args) {
     song.Clear(false);  // the kit's instruments stay, its patterns and sequence go
     options.AddMissingInstruments = false;
   }
-  const std::string stem = std::filesystem::path(inName).stem().string();
+  const std::string stem = TNativeFile::NameOf(inPath.stem());
   song.Name = stem.empty() ? "Imported Groove" : stem;
   options.Name = song.Name;
 
@@ -115,7 +117,7 @@ int ImportMidi(const TCliInvocation& args) {
     return 1;
   }
 
-  if (std::filesystem::exists(outFile, error)) {
+  if (std::filesystem::exists(TNativeFile::PathOf(outFile), error)) {
     TOverwritePrompt prompt(args.IsSet("force"),
                             ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0);
     if (TPrompt::Current().Ask("File " + outFile + " exists already. Do you want to overwrite it?",

@@ -10,6 +10,7 @@
 
 #include "audio/Prompt.h"
 #include "audio/Random.h"
+#include "engine/NativeFile.h"
 #include "engine/OfflineMixer.h"
 #include "engine/PeakMeter.h"
 #include "engine/SampleCache.h"
@@ -220,7 +221,7 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     Log.AppendToLast("OK");
     ++WrittenFiles;
     TFileLevels levels;
-    levels.FileName = fs::path(name).filename().string();
+    levels.FileName = TNativeFile::NameOf(TNativeFile::PathOf(name).filename());
     for (int c = 0; c < Meter->Channels(); ++c) levels.Peaks.push_back(Meter->Peak(c));
     levels.Clipped = Meter->Clipped();
     FileLevels.push_back(std::move(levels));
@@ -508,13 +509,14 @@ TFrame TWavExporter::FrameAt(double seconds) const {
 // Relative names count from the song's folder (from the working folder for a song never saved).
 std::string TWavExporter::FullPath(const std::string& fileName) const {
   if (fileName.empty()) return fileName;
-  fs::path path(fileName);
+  fs::path path = TNativeFile::PathOf(fileName);
   if (path.is_relative()) {
     std::error_code error;
-    const fs::path base = Song.Folder.empty() ? fs::current_path(error) : fs::path(Song.Folder);
+    const fs::path base =
+        Song.Folder.empty() ? fs::current_path(error) : TNativeFile::PathOf(Song.Folder);
     path = base / path;
   }
-  return path.lexically_normal().string();
+  return TNativeFile::NameOf(path.lexically_normal());
 }
 
 // "song.wav" and the instrument "Kick" give "song Kick.wav" in the same folder. A "/" in the
@@ -523,5 +525,6 @@ std::string TWavExporter::OutputName(int instrumentFilter) const {
   if (instrumentFilter < 0) return FileName;
   std::string name = Song.Instruments[instrumentFilter]->Name;
   std::replace(name.begin(), name.end(), '/', '_');
-  return fs::path(FileName).replace_extension().string() + " " + name + ".wav";
+  return TNativeFile::NameOf(TNativeFile::PathOf(FileName).replace_extension()) + " " + name +
+         ".wav";
 }
