@@ -388,6 +388,7 @@ bool TMainFormLogic::SaveTo(const std::string& fileName) {
   }
   Stack.setClean();
   UpdateCaption();
+  if (!song.SaveNotice.empty()) View.StatusMessage(song.SaveNotice);
   if (Observer) Observer->DocumentSaved();
   return true;
 }

@@ -128,6 +128,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void SequencePositionChanged() override;
   void CancelPendingCut() override;
   void PlaybackEnded() override;
+  void StatusMessage(const std::string& text) override;
 
   void CreateActions();
   void CreateMenus();
