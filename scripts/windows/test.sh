@@ -61,7 +61,14 @@ if [ -x build/release/src/cli/ruxbeat-cli ] && [ -f build/release/assets/demo/de
     "$moved/from-linux/Schlagzeug-Ü/demo.rx" --json | tr -d '\r' | missing_samples)
   [ "${counts#* }" = 0 ] && [ "${counts% *}" -gt 0 ] ||
     { echo "windows: a song written on Linux misses samples on Windows ($counts)" >&2; exit 1; }
-  echo "windows: songs moved both ways found all their samples"
+  # And renders there, beside itself, every sample found (one pass of a pattern is enough).
+  (cd "$moved/from-linux/Schlagzeug-Ü" &&
+    "$OLDPWD/scripts/windows/wine-run" "$OLDPWD/build/windows/src/cli/ruxbeat-cli.exe" render \
+      demo.rx -o "démo Ü.wav" --pattern 0 >"$moved/render.log" 2>&1) ||
+    { echo "windows: a song written on Linux does not render on Windows:" >&2; cat "$moved/render.log" >&2; exit 1; }
+  [ -s "$moved/from-linux/Schlagzeug-Ü/démo Ü.wav" ] ||
+    { echo "windows: the render wrote no 'démo Ü.wav'" >&2; exit 1; }
+  echo "windows: songs moved both ways found all their samples, and render"
 fi
 rm -rf "$moved"
 

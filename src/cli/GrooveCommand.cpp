@@ -18,6 +18,7 @@
 #include "cli/CliInvocation.h"
 #include "cli/Command.h"
 #include "engine/AudioEngine.h"
+#include "engine/NativeFile.h"
 #include "model/DemoSong.h"
 
 namespace {
@@ -75,12 +76,13 @@ std::array<std::array<int, StepsPerBar>, PieceCount> Bar(bool first, bool fill) 
 std::filesystem::path DefaultKitDir() {
   const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   if (const std::optional<std::string> song = TDemoSong::Find(programDir))
-    return std::filesystem::path(*song).parent_path() / "drumsamples";
-  return std::filesystem::path(programDir) / "drumsamples";  // not there: named in the error
+    return TNativeFile::PathOf(*song).parent_path() / "drumsamples";
+  return TNativeFile::PathOf(programDir) / "drumsamples";  // not there: named in the error
 }
 
 int Groove(const TCliInvocation& args) {
-  const std::filesystem::path kitDir = args.Value("kit").value_or(DefaultKitDir().string());
+  const std::optional<std::string> kit = args.Value("kit");
+  const std::filesystem::path kitDir = kit ? TNativeFile::PathOf(*kit) : DefaultKitDir();
   int bars = 4;
   if (const std::optional<std::string> text = args.Value("bars")) {
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), bars);
@@ -99,7 +101,7 @@ int Groove(const TCliInvocation& args) {
       kit[p]->PickRandom = false;  // the layers carry the dynamics
       kit[p]->SetVolume(KitPieces[p].Volume);
       for (std::size_t layer = 0; layer < KitPieces[p].Files.size(); ++layer) {
-        const std::string file = (kitDir / KitPieces[p].Files[layer]).string();
+        const std::string file = TNativeFile::NameOf(kitDir / KitPieces[p].Files[layer]);
         if (kit[p]->LoadSample(static_cast<int>(layer), file) != 0) {
           std::fprintf(stderr, "groove: cannot load sample %s (error code %d)\n", file.c_str(),
                        static_cast<int>(AudioErrorGetCode()));
@@ -110,7 +112,8 @@ int Groove(const TCliInvocation& args) {
     }
 
     if (result == 0) {
-      std::printf("Playing %d bars at %d bpm from %s\n", bars, Bpm, kitDir.string().c_str());
+      std::printf("Playing %d bars at %d bpm from %s\n", bars, Bpm,
+                  TNativeFile::NameOf(kitDir).c_str());
       std::fflush(stdout);
       // Each hit is scheduled for its exact grid time, so waking a little late costs nothing;
       // the deadlines are absolute, so the grid never drifts.

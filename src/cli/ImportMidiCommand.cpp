@@ -78,7 +78,8 @@ int ImportMidi(const TCliInvocation& args) {
     return 1;
   }
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(inName, error);
+  const std::filesystem::path inPath = TNativeFile::PathOf(inName);
+  const std::uintmax_t size = std::filesystem::file_size(inPath, error);
   if (error) {
     std::fprintf(stderr, "Cannot read %s: %s\n", TerminalText(inName).c_str(),
                  TerminalText(error.message()).c_str());
@@ -89,7 +90,7 @@ int ImportMidi(const TCliInvocation& args) {
                  TerminalText(inName).c_str(), size);
     return 1;
   }
-  std::ifstream in(inName, std::ios::binary);
+  std::ifstream in(inPath, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>()};
   if (!in && !in.eof()) {
@@ -113,7 +114,7 @@ int ImportMidi(const TCliInvocation& args) {
     song.Clear(false);  // the kit's instruments stay, its patterns and sequence go
     options.AddMissingInstruments = false;
   }
-  const std::string stem = std::filesystem::path(inName).stem().string();
+  const std::string stem = TNativeFile::NameOf(inPath.stem());
   song.Name = stem.empty() ? "Imported Groove" : stem;
   options.Name = song.Name;
 
@@ -125,7 +126,7 @@ int ImportMidi(const TCliInvocation& args) {
     return 1;
   }
 
-  if (std::filesystem::exists(outFile, error)) {
+  if (std::filesystem::exists(TNativeFile::PathOf(outFile), error)) {
     TOverwritePrompt prompt(args.IsSet("force"),
                             ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0);
     if (TPrompt::Current().Ask("File " + outFile + " exists already. Do you want to overwrite it?",

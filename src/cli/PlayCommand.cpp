@@ -27,6 +27,7 @@
 #include "cli/EndingSignals.h"
 #include "cli/TerminalText.h"
 #include "engine/AudioEngine.h"
+#include "engine/NativeFile.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiSystem.h"
 #include "model/RuxbeatGlobal.h"
@@ -269,20 +270,23 @@ std::string CapturePath(const std::string& deviceChoice) {
   static const std::string prefix = "capture:";
   if (!deviceChoice.starts_with(prefix) || deviceChoice.size() == prefix.size()) return {};
   std::error_code error;
-  const fs::path path = fs::absolute(deviceChoice.substr(prefix.size()), error);
-  return error ? deviceChoice.substr(prefix.size()) : path.lexically_normal().string();
+  const fs::path path =
+      fs::absolute(TNativeFile::PathOf(deviceChoice.substr(prefix.size())), error);
+  return error ? deviceChoice.substr(prefix.size()) : TNativeFile::NameOf(path.lexically_normal());
 }
 
 // Why recording into `capture` would destroy part of the song ("" when it would not): it is the
 // song file, or one of its samples, under this name or another.
 std::string CaptureConflict(const TSong& song, const std::string& capture) {
   std::error_code error;
-  if (!fs::exists(capture, error)) return {};
-  if (!song.FileName.empty() && fs::equivalent(song.FileName, capture, error))
+  const fs::path target = TNativeFile::PathOf(capture);
+  if (!fs::exists(target, error)) return {};
+  if (!song.FileName.empty() && fs::equivalent(TNativeFile::PathOf(song.FileName), target, error))
     return "play: not recording over the song file: " + capture;
   for (const auto& instrument : song.Instruments) {
     for (const TSample& sample : instrument->Samples) {
-      if (!sample.FileName.empty() && fs::equivalent(sample.FileName, capture, error))
+      if (!sample.FileName.empty() &&
+          fs::equivalent(TNativeFile::PathOf(sample.FileName), target, error))
         return "play: not recording over a sample of the song: " + capture;
     }
   }

@@ -58,6 +58,8 @@ class TNativeFile {
 
   // A path from a UTF-8 name, and the UTF-8 name of a path: names are UTF-8 throughout the
   // program, while std::filesystem on Windows would read and write them in the ANSI code page.
+  // Every name passes through these two on its way to or from a path: never through
+  // path(std::string) or path.string(), which work on Linux and garble names on Windows.
   static std::filesystem::path PathOf(const std::string& name);
   static std::string NameOf(const std::filesystem::path& path);
 

@@ -216,13 +216,30 @@ bool TNativeFile::ProcessGone(long pid) {
   return gone;
 }
 
+// Both by the system's own conversions, which never throw: std::filesystem's UTF-8 ones would
+// throw on bytes that are not UTF-8 (a name typed on another system) or on half a UTF-16 pair
+// (which Windows allows in names). Such a unit becomes U+FFFD, naming no file.
 std::filesystem::path TNativeFile::PathOf(const std::string& name) {
-  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+  if (name.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+  if (size > 0)
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(),
+                          size);
+  return std::filesystem::path(std::move(wide));
 }
 
 std::string TNativeFile::NameOf(const std::filesystem::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string name(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  if (size > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(), size,
+                          nullptr, nullptr);
+  return name;
 }
 
 bool TNativeFile::HasDrives() {

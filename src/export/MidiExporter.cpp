@@ -245,9 +245,9 @@ int TMidiExporter::ExportToMIDI(const std::string& fileName, const TMidiExportOp
     Fail("No file written: nothing sounds in this song.");
     return -1;
   }
-  std::filesystem::path path(fileName);
-  if (path.is_relative() && !Song.Folder.empty()) path = std::filesystem::path(Song.Folder) / path;
-  const std::string name = path.lexically_normal().string();
+  std::filesystem::path path = TNativeFile::PathOf(fileName);
+  if (path.is_relative() && !Song.Folder.empty()) path = TNativeFile::PathOf(Song.Folder) / path;
+  const std::string name = TNativeFile::NameOf(path.lexically_normal());
   const std::string refusal = ExportTargetRefusal(Song, name);
   if (!refusal.empty()) {
     Fail(refusal);

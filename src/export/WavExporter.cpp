@@ -10,6 +10,7 @@
 
 #include "audio/Prompt.h"
 #include "audio/Random.h"
+#include "engine/NativeFile.h"
 #include "engine/OfflineMixer.h"
 #include "engine/PeakMeter.h"
 #include "engine/SampleCache.h"
@@ -95,6 +96,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   HumanizingMs = ExportHumanizingTable[humanizingValue].Value;
   FileName = FullPath(fileName);
   Cache = std::make_unique<TSampleCache>(Rate, Channels);
+  Missing.clear();
   Resolved.clear();
   FileLevels.clear();
   OutputGain = 1.0f;
@@ -139,6 +141,7 @@ int TWavExporter::ExportToWAV(const std::string& fileName, int samplingRate, int
   Log.AppendToLast(Result == 0 ? "successful!" : "failed!");
   ReportLevels();
   Cache.reset();
+  Missing.clear();
   Resolved.clear();
   Log.Close();
   return Result;
@@ -166,6 +169,7 @@ void TWavExporter::RenderFile(int instrumentFilter) {
   EndFrame = 0;
   TooLong = false;
   WalkSequence();
+  LogMissingSamples();
   const TFrame maxFrames = MaxDataBytes / (Channels * BytesPerSample(Format));
   if (TooLong || EndFrame > maxFrames) {
     Log.AddLine("The song is too long for a WAV file in this format (4 GB at most)");
@@ -217,7 +221,7 @@ void TWavExporter::RenderFile(int instrumentFilter) {
     Log.AppendToLast("OK");
     ++WrittenFiles;
     TFileLevels levels;
-    levels.FileName = fs::path(name).filename().string();
+    levels.FileName = TNativeFile::NameOf(TNativeFile::PathOf(name).filename());
     for (int c = 0; c < Meter->Channels(); ++c) levels.Peaks.push_back(Meter->Peak(c));
     levels.Clipped = Meter->Clipped();
     FileLevels.push_back(std::move(levels));
@@ -433,9 +437,9 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
   }
   const std::string& path = known->second.Path;
   const std::shared_ptr<const TSampleData>& data = known->second.Data;
-  // Failures are logged by the first walk; the second one only runs when there were none.
+  // Failures are counted by the first walk; the second one only runs when there were none.
   if (!data) {
-    if (!Placing) Log.AddLine("Sample file not found: " + path);
+    if (!Placing && known->second.Silenced++ == 0) Missing.push_back(&known->second);
     Result = -1;
     return;
   }
@@ -453,6 +457,18 @@ void TWavExporter::AddSampleToMix(int instrumentIndex, double startSeconds) {
       Log.AddLine("Failed to set volume " + DecimalText(PickedGain) + " for sample: " + path);
     Result = -1;
   }
+}
+
+// One line per missing file rather than per hit: a song that plays a lost kick on every beat
+// would otherwise bury the log in hundreds of identical lines.
+void TWavExporter::LogMissingSamples() {
+  for (TResolved* missing : Missing) {
+    const int hits = missing->Silenced;
+    Log.AddLine("Sample file not found: " + missing->Path + " (" + CountText(hits) +
+                (hits == 1 ? " hit" : " hits") + " silent)");
+    missing->Silenced = 0;
+  }
+  Missing.clear();
 }
 
 bool TWavExporter::SoundsLater(int entry) const {
@@ -493,13 +509,14 @@ TFrame TWavExporter::FrameAt(double seconds) const {
 // Relative names count from the song's folder (from the working folder for a song never saved).
 std::string TWavExporter::FullPath(const std::string& fileName) const {
   if (fileName.empty()) return fileName;
-  fs::path path(fileName);
+  fs::path path = TNativeFile::PathOf(fileName);
   if (path.is_relative()) {
     std::error_code error;
-    const fs::path base = Song.Folder.empty() ? fs::current_path(error) : fs::path(Song.Folder);
+    const fs::path base =
+        Song.Folder.empty() ? fs::current_path(error) : TNativeFile::PathOf(Song.Folder);
     path = base / path;
   }
-  return path.lexically_normal().string();
+  return TNativeFile::NameOf(path.lexically_normal());
 }
 
 // "song.wav" and the instrument "Kick" give "song Kick.wav" in the same folder. A "/" in the
@@ -508,5 +525,6 @@ std::string TWavExporter::OutputName(int instrumentFilter) const {
   if (instrumentFilter < 0) return FileName;
   std::string name = Song.Instruments[instrumentFilter]->Name;
   std::replace(name.begin(), name.end(), '/', '_');
-  return fs::path(FileName).replace_extension().string() + " " + name + ".wav";
+  return TNativeFile::NameOf(TNativeFile::PathOf(FileName).replace_extension()) + " " + name +
+         ".wav";
 }

@@ -123,6 +123,8 @@ class TWavExporter {
   int DeviationMilliseconds();
   double Advance(double seconds);
   bool SoundsLater(int entry) const;
+  // "Sample file not found: ..." once per file the walk missed, with the hits it silenced.
+  void LogMissingSamples();
   // Writes the mix into `fileName`; on failure Result is -1 and `reason` may tell why.
   void Encode(const std::string& fileName, std::string& reason);
   // Places the hits of the current filter and renders them, into Writer when there is one;
@@ -167,8 +169,12 @@ class TWavExporter {
   struct TResolved {
     std::string Path;
     std::shared_ptr<const TSampleData> Data;
+    int Silenced = 0;  // hits of the current walk that found no sound here
   };
   std::unordered_map<std::string, TResolved> Resolved;
+  // Files without sound met by the current walk, in the order first met (elements of Resolved,
+  // whose addresses stay put).
+  std::vector<TResolved*> Missing;
 
   // One file.
   int Filter = -1;

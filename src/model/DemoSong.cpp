@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/NativeFile.h"
+
 // Both are paths relative to the program's folder, set by the build: the installed data folder
 // (from the install layout's bin and data folders) and the build folder's demo assets.
 #ifndef RUXBEAT_DEMO_FROM_BIN
@@ -16,9 +18,9 @@
 std::optional<std::string> TDemoSong::Find(const std::string& programDir) {
   namespace fs = std::filesystem;
   for (const char* relative : {RUXBEAT_DEMO_FROM_BIN, RUXBEAT_DEMO_FROM_BUILD}) {
-    const fs::path song = fs::path(programDir) / relative / "demo.rx";
+    const fs::path song = TNativeFile::PathOf(programDir) / relative / "demo.rx";
     std::error_code error;
-    if (fs::is_regular_file(song, error)) return song.lexically_normal().string();
+    if (fs::is_regular_file(song, error)) return TNativeFile::NameOf(song.lexically_normal());
   }
   return std::nullopt;
 }

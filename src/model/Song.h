@@ -29,6 +29,9 @@ class TSong : public TPersistent {
   std::string Folder;           // folder of FileName, ending in a separator
   std::string FileName;         // empty for a song never saved
   bool FileBusy = false;        // a save, load or export runs
+  // What the last save wants the user to know though it succeeded, for the status bar ("" for
+  // nothing): old backups the trash refused, kept rather than deleted for good.
+  std::string SaveNotice;
   std::string Name = "New Song";
   int SequenceLength = 0;
   // The entry being played or to resume from, 0..SequenceLength. The playback fields are

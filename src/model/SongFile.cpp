@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -186,14 +187,29 @@ void KeepCopy(const std::string& fileName, const std::string& backup) {
   }
 }
 
+// What the status bar says when the trash refused `kept` old backups of `fileName`.
+std::string KeptNotice(const std::string& fileName, std::size_t kept, bool backedUp) {
+  const std::string name = TNativeFile::NameOf(TNativeFile::PathOf(fileName).filename());
+  std::string notice = "The " + TTrash::Name() + " refused ";
+  notice += kept == 1 ? "the oldest backup of " + name + ": it was kept"
+                      : std::to_string(kept) + " old backups of " + name + ": they were kept";
+  if (!backedUp) notice += ", and the version just replaced has no backup";
+  return notice;
+}
+
 // Keeps up to `count` older versions of `fileName` as backups 1 (oldest) to `count`, the file
 // itself becoming the newest. The file stays in place throughout, and every step leaves the
 // backups in age order: the oldest goes first, the rest move down one number at a time into
 // the lowest free numbers, and the copy of the file is added above them. An interrupted
 // rotation thus leaves at most one gap, which the next one closes. Failures are ignored: a
 // backup that cannot be made must not stop the save.
-void RotateBackups(const std::string& fileName, int count) {
-  if (count <= 0 || !Exists(fileName)) return;
+//
+// Old backups go to the trash only. One it refuses (Windows' Recycle Bin does on many USB
+// sticks and network drives) is an old version of the user's work and is never deleted for
+// good: it keeps its number, the rotation skips it and takes the next oldest, and when only
+// such backups are left no new one is made. Returns what to tell the user ("" for nothing).
+std::string RotateBackups(const std::string& fileName, int count) {
+  if (count <= 0 || !Exists(fileName)) return {};
   std::vector<int> present;
   for (int i = 1; i <= count; ++i) {
     if (Exists(TSongFile::BackupName(fileName, i))) present.push_back(i);
@@ -202,22 +218,35 @@ void RotateBackups(const std::string& fileName, int count) {
   // backup already.
   if (!present.empty() &&
       TNativeFile::SameFile(fileName, TSongFile::BackupName(fileName, present.back()))) {
-    return;
+    return {};
   }
-  std::size_t first = 0;
-  while (present.size() - first >= static_cast<std::size_t>(count)) {
-    const std::string oldest = TSongFile::BackupName(fileName, present[first]);
+  std::vector<int> kept;  // numbers of the backups the trash refused
+  std::size_t first = 0;  // present[..first) are gone or kept
+  auto full = [&] {
+    return kept.size() + (present.size() - first) >= static_cast<std::size_t>(count);
+  };
+  while (first < present.size() && full()) {
+    const int number = present[first++];
+    const std::string oldest = TSongFile::BackupName(fileName, number);
     TFileSteps::Step("remove " + oldest);
-    if (!TTrash::MoveToTrash(oldest) && TNativeFile::Remove(oldest) != 0 && errno != ENOENT) return;
-    ++first;
+    if (!TTrash::MoveToTrash(oldest) && Exists(oldest)) kept.push_back(number);
   }
+  const bool room = !full();
+  const std::string notice = kept.empty() ? std::string() : KeptNotice(fileName, kept.size(), room);
+  if (!room) return notice;
   int next = 1;
+  auto skipKept = [&] {
+    while (std::find(kept.begin(), kept.end(), next) != kept.end()) ++next;
+  };
   for (std::size_t k = first; k < present.size(); ++k, ++next) {
+    skipKept();
     if (present[k] == next) continue;
     if (!Rename(TSongFile::BackupName(fileName, present[k]), TSongFile::BackupName(fileName, next)))
-      return;
+      return notice;
   }
+  skipKept();
   KeepCopy(fileName, TSongFile::BackupName(fileName, next));
+  return notice;
 }
 
 // The full path of `fileName` as the file system's bytes (no conversion through text, so names
@@ -415,6 +444,7 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   if (song.FileBusy || song.Playing) return -1;
   if (fileName.empty() && song.FileName.empty()) return -1;
   TBusyGuard busy(song.FileBusy);
+  song.SaveNotice.clear();
   if (!fileName.empty()) {
     const fs::path full = FullPath(fileName);
     song.Folder = FolderOf(full);
@@ -437,7 +467,7 @@ int TSongFile::Save(TSong& song, const std::string& fileName) {
   Write(song, out);
   sink->Commit();
 
-  RotateBackups(target, song.NumBackups);
+  song.SaveNotice = RotateBackups(target, song.NumBackups);
   if (!Rename(tempName, target)) throw FileSystemError("write", target);
   temp.Release();
   SyncFolder(song.Folder);

@@ -12,4 +12,6 @@ class TTrash {
   // Moves `path` into the trash; false, with the file left where it was, when its disk has no
   // usable trash or the move fails.
   static bool MoveToTrash(const std::string& path);
+  // What the user knows it as: "Recycle Bin", "trash".
+  static std::string Name();
 };

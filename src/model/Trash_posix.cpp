@@ -149,3 +149,7 @@ bool TTrash::MoveToTrash(const std::string& path) {
   if (const auto trash = TopTrash(full.parent_path(), info.st_dev)) return Put(*trash, full);
   return false;
 }
+
+std::string TTrash::Name() {
+  return "trash";
+}

@@ -5,6 +5,10 @@
 
 #include "model/Trash.h"
 
+std::string TTrash::Name() {
+  return "Recycle Bin";
+}
+
 bool TTrash::MoveToTrash(const std::string& path) {
   // The shell's file operation behind QFile::moveToTrash needs COM on the calling thread; a
   // thread that has it already (in either model) keeps it as it is.

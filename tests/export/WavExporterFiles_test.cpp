@@ -113,27 +113,48 @@ TEST_F(WavExporterFiles, RowsOutOfRangeCountAsTheDefaultRows) {
   EXPECT_TRUE(wav.Float);
 }
 
-// Every failing hit logs its own line; the first failure fails the rest of the run, so later
-// files of a split export are mixed but not written.
-TEST_F(WavExporterFiles, AMissingSampleFailsTheRunWithALinePerHit) {
+// A missing file logs one line, with the number of hits it silenced, however often it is
+// played; the first failure fails the rest of the run, so later files of a split export are
+// mixed but not written.
+TEST_F(WavExporterFiles, AMissingSampleFailsTheRunWithALinePerFile) {
+  const std::string kickGone = "Sample file not found: " + Kick;
+  const std::string snareGone = "Sample file not found: " + Snare;
   fs::remove(Kick);
   EXPECT_EQ(Export(false), -1);
   EXPECT_EQ(Log.Lines,
             (TLines{"Starting export to WAV file at 44100 Hz, Stereo, 32bit",
                     "Output to single file for all instruments", "Humanizing level: Machine",
                     "Song total playtime: 0:00:02", "Mixing channels...",
-                    "Sample file not found: " + Kick, "Sample file not found: " + Kick + "failed!",
-                    "Export to WAV file failed!"}));
+                    kickGone + " (2 hits silent)failed!", "Export to WAV file failed!"}));
   EXPECT_FALSE(fs::exists(Out));
 
   Log.Lines.clear();
   EXPECT_EQ(Export(true), -1);
   EXPECT_EQ(
       TLines(Log.Lines.begin() + 4, Log.Lines.end()),
-      (TLines{"Mixing channels for instrument Kick...", "Sample file not found: " + Kick,
-              "Sample file not found: " + Kick + "failed!",
+      (TLines{"Mixing channels for instrument Kick...", kickGone + " (2 hits silent)failed!",
               "Mixing channels for instrument Snare...failed!", "Export to WAV file failed!"}));
   EXPECT_FALSE(fs::exists(Folder.File("song Snare.wav")));
+
+  // Two files over three passes: a line each, in the order they are first played.
+  fs::remove(Snare);
+  Song.Sequence[0].Repeats = 3;
+  Log.Lines.clear();
+  EXPECT_EQ(Export(false), -1);
+  EXPECT_EQ(TLines(Log.Lines.begin() + 4, Log.Lines.end()),
+            (TLines{"Mixing channels...", kickGone + " (6 hits silent)",
+                    snareGone + " (6 hits silent)failed!", "Export to WAV file failed!"}));
+
+  // A single hit.
+  TDrumPattern& once = AddPattern(Song, 120, 16, 4, 4, {0});
+  once.SetTrackSingleHit(0, 5, 127);
+  Song.ClearSequence();
+  Song.InsertSequenceEntry(0, 1, 1);
+  Log.Lines.clear();
+  EXPECT_EQ(Export(false), -1);
+  EXPECT_EQ(TLines(Log.Lines.begin() + 4, Log.Lines.end()),
+            (TLines{"Mixing channels...", kickGone + " (1 hit silent)failed!",
+                    "Export to WAV file failed!"}));
 }
 
 TEST_F(WavExporterFiles, SplitExportWritesOneFilePerUsedInstrument) {

@@ -337,10 +337,17 @@ TEST_F(SongFileTest, LeftoversOfSavesWhoseProcessIsGoneAreRemoved) {
   EXPECT_EQ(names, want);
 }
 
-TEST_F(SongFileTest, WithoutAUsableTrashTheOldestBackupIsDeletedAndNoFolderMade) {
-  // No trash on this disk: neither data folder exists.
-  ::setenv("XDG_DATA_HOME", (Root / "no such data").c_str(), 1);
-  ::setenv("HOME", (Root / "no such home").c_str(), 1);
+// A backup the trash refuses keeps its number and the rotation takes the next oldest instead,
+// so the backups stay in age order around it. (A disk without a trash refuses them all:
+// SongFileBackups_test.cpp, which runs on Windows too.)
+TEST_F(SongFileTest, ABackupTheTrashRefusesIsSkippedAndTheNextOldestGoes) {
+  // Every name the trash would give backup 1 is taken; the other backups' names are free.
+  const fs::path info = TrashFiles().parent_path() / "info";
+  fs::create_directories(info);
+  fs::create_directories(TrashFiles());
+  WriteText(info / (Backup(1) + ".trashinfo"), "");
+  for (int n = 2; n < 1000; ++n)
+    WriteText(info / (Backup(1) + "." + std::to_string(n) + ".trashinfo"), "");
   const fs::path folder = Root / "songs";
   fs::create_directories(folder);
   for (int b = 1; b <= 3; ++b) WriteText(folder / Backup(b), "backup " + std::to_string(b));
@@ -352,15 +359,17 @@ TEST_F(SongFileTest, WithoutAUsableTrashTheOldestBackupIsDeletedAndNoFolderMade)
   const TBytes saved = TSongFile::ToBytes(song);
   EXPECT_EQ(Files(folder), (std::map<std::string, std::string>{
                                {"beat.rx", std::string(saved.begin(), saved.end())},
-                               {Backup(1), "backup 2"},
+                               {Backup(1), "backup 1"},
                                {Backup(2), "backup 3"},
                                {Backup(3), "backup 0"}}));
-  std::set<std::string> inRoot;
-  for (const auto& entry : fs::directory_iterator(Root)) {
-    inRoot.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(inRoot, (std::set<std::string>{"home", "songs"}));
-  EXPECT_FALSE(fs::exists(TrashFiles()));
+  EXPECT_EQ(Files(TrashFiles()), (std::map<std::string, std::string>{{Backup(2), "backup 2"}}));
+  EXPECT_EQ(song.SaveNotice, "The trash refused the oldest backup of beat.rx: it was kept");
+
+  // The next save finds it refused again, and the next oldest goes.
+  ASSERT_EQ(song.SaveToFile((folder / "beat.rx").string()), 0);
+  EXPECT_EQ(Files(folder)[Backup(1)], "backup 1");
+  EXPECT_EQ(Files(folder)[Backup(2)], "backup 0");
+  EXPECT_EQ(Files(TrashFiles()).size(), 2u);
 }
 
 TEST_F(SongFileTest, ASongUnderANameThatIsNotTextIsSavedBackInPlace) {

@@ -17,6 +17,7 @@
 #include "app/logic/MainFormView.h"
 #include "app/logic/SongCommand.h"
 #include "audio/Prompt.h"
+#include "engine/NativeFile.h"
 #include "export/MidiExporter.h"
 #include "import/MidiReader.h"
 #include "model/Song.h"
@@ -336,7 +337,7 @@ bool TMainFormLogic::ImportMidi() {
     return false;
   }
   TGrooveImportOptions options;
-  const std::string stem = std::filesystem::path(*chosen).stem().string();
+  const std::string stem = TNativeFile::NameOf(TNativeFile::PathOf(*chosen).stem());
   if (!stem.empty()) options.Name = stem;
   auto report = std::make_shared<TGrooveImportReport>();
   Push(new TImportMidiCommand(*this, std::move(content), options, report));
@@ -399,6 +400,7 @@ bool TMainFormLogic::SaveTo(const std::string& fileName) {
   }
   Stack.setClean();
   UpdateCaption();
+  if (!song.SaveNotice.empty()) View.StatusMessage(song.SaveNotice);
   if (Observer) Observer->DocumentSaved();
   return true;
 }

@@ -34,4 +34,6 @@ class TMainFormView {
   virtual void SequencePositionChanged() {}
   // Playback has stopped and editing is unlocked again.
   virtual void PlaybackEnded() {}
+  // Something the user should know that needs no answer, for the status bar.
+  virtual void StatusMessage(const std::string& /*text*/) {}
 };

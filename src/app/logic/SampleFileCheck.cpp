@@ -3,14 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/NativeFile.h"
+
 std::string CheckSampleFile(const std::string& path, const std::string& songFolder,
                             std::string& whyNot) {
   namespace fs = std::filesystem;
   whyNot.clear();
-  fs::path file(path);
+  fs::path file = TNativeFile::PathOf(path);
   std::error_code error;
   if (file.is_relative()) {
-    file = songFolder.empty() ? fs::absolute(file, error) : fs::path(songFolder) / file;
+    file = songFolder.empty() ? fs::absolute(file, error) : TNativeFile::PathOf(songFolder) / file;
     if (error) {
       whyNot = "not found";
       return {};
@@ -30,5 +32,5 @@ std::string CheckSampleFile(const std::string& path, const std::string& songFold
     whyNot = "not a regular file";
     return {};
   }
-  return file.string();
+  return TNativeFile::NameOf(file);
 }

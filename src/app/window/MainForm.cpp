@@ -583,6 +583,10 @@ void TRX_MainForm::ConnectTicks() {
   }
 }
 
+void TRX_MainForm::StatusMessage(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(text), 15000);
+}
+
 void TRX_MainForm::PlaybackEnded() {
   // Stop ends a recording pass: the pass becomes one step of the undo history.
   if (!Live || !Live->Recording()) return;

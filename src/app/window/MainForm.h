@@ -130,6 +130,7 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   void SequencePositionChanged() override;
   void CancelPendingCut() override;
   void PlaybackEnded() override;
+  void StatusMessage(const std::string& text) override;
 
   // Enables or disables a list that playback locks, never letting the focus fall into the
   // edit field after it.

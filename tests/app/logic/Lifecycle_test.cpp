@@ -3,6 +3,7 @@
 // files are afterwards.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "LogicFixture.h"
 #include "app/logic/DocumentFileNames.h"
 #include "model/Song.h"
+#include "model/Trash.h"
 #include "settings/Settings.h"
 
 using namespace logic_test;
@@ -815,6 +817,44 @@ TEST_F(LifecycleTest, AppendedPatternsAndTheStepHandler) {
   Logic->SetCurrentPattern(3);
   EXPECT_EQ(Logic->CurrentPattern(), 0);
   EXPECT_EQ(View.StepPattern, -1);
+}
+
+// A backup the trash refuses is kept, and the save that met it says so in the status bar,
+// once: here no trash takes files (the desktop trash's folders point nowhere).
+TEST_F(LifecycleTest, BackupsTheTrashRefusesAreKeptAndTheStatusBarSaysSo) {
+  struct TNoTrash {
+    explicit TNoTrash(const std::string& nowhere) {
+      for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+        Saved.emplace_back(name, qEnvironmentVariableIsSet(name), qgetenv(name));
+        qputenv(name, QByteArray::fromStdString(nowhere));
+      }
+    }
+    ~TNoTrash() {
+      for (const auto& [name, set, value] : Saved) set ? qputenv(name, value) : qunsetenv(name);
+    }
+    std::vector<std::tuple<const char*, bool, QByteArray>> Saved;
+  } noTrash(Path("no such folder"));
+  WriteBytes(Path("probe"), {1});
+  if (TTrash::MoveToTrash(Path("probe"))) GTEST_SKIP() << "a trash takes files in " << Path("");
+
+  Song().SetNumBackups(1);
+  Files.Answers.push_back(Path("song.rx"));
+  ASSERT_TRUE(Logic->SaveSongAs());
+  const std::vector<std::uint8_t> first = ReadBytes(Path("song.rx"));
+  ToggleHit(2);
+  ASSERT_TRUE(Logic->SaveSong());  // the first version becomes backup 1
+  const std::vector<std::uint8_t> second = ReadBytes(Path("song.rx"));
+  EXPECT_TRUE(View.StatusMessages.empty());
+
+  ToggleHit(3);
+  ASSERT_TRUE(Logic->SaveSong());
+  EXPECT_EQ(ReadBytes(Path("song.rx.~1~")), first);
+  EXPECT_EQ(ReadBytes(Path("song.rx")), SongBytes());
+  EXPECT_NE(SongBytes(), second);
+  EXPECT_EQ(View.StatusMessages,
+            std::vector<std::string>{"The trash refused the oldest backup of song.rx: it was "
+                                     "kept, and the version just replaced has no backup"});
+  EXPECT_FALSE(Logic->Modified());
 }
 
 TEST_F(LifecycleTest, BackupCountFromTheSettingsRow) {

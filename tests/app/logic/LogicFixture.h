@@ -43,6 +43,7 @@ class TRecordingView : public TMainFormView {
   }
   void CancelPendingCut() override { ++CancelledCuts; }
   void SequencePositionChanged() override { ++SequenceMoves; }
+  void StatusMessage(const std::string& text) override { StatusMessages.push_back(text); }
 
   bool IsEnabled(TCommandId id) const { return Enabled[static_cast<int>(id)]; }
 
@@ -53,6 +54,7 @@ class TRecordingView : public TMainFormView {
   int StepPattern = -2;  // never told
   int CancelledCuts = 0;
   int SequenceMoves = 0;
+  std::vector<std::string> StatusMessages;
 };
 
 // Answers file dialogs from a script (nothing left: cancelled) and keeps what was asked.
