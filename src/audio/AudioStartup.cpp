@@ -8,12 +8,17 @@
 
 bool HardwareMixing = false;
 
+namespace {
+
+constexpr int Rate = 44100;
+
+}  // namespace
+
 bool InitAudio() {
   return InitAudio(TAudioEngine::DeviceChoiceFromEnvironment());
 }
 
 bool InitAudio(const std::string& deviceChoice) {
-  constexpr int Rate = 44100;
   TAudioEngine& engine = TAudioEngine::Instance();
   const std::string stored = deviceChoice.empty() ? ReadRegString("OutputDevice", "") : "";
   const std::string device = deviceChoice.empty() ? stored : deviceChoice;
@@ -36,6 +41,14 @@ bool InitAudio(const std::string& deviceChoice) {
   }
   HardwareMixing = engine.FreeHardwareSamples() > 0;
   return true;
+}
+
+bool ReopenAudio() {
+  const std::string choice = TAudioEngine::DeviceChoiceFromEnvironment();
+  const std::string device = choice.empty() ? ReadRegString("OutputDevice", "") : choice;
+  TAudioEngine& engine = TAudioEngine::Instance();
+  engine.Free();
+  return engine.Init(device, Rate);
 }
 
 void ShowAudioError(const std::string& text, const std::string& hint) {

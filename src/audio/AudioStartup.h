@@ -17,6 +17,12 @@ bool InitAudio();
 // than an error code (a capture file that cannot be created, and why), the message says it.
 bool InitAudio(const std::string& deviceChoice);
 
+// Closes the output and opens the one InitAudio would again, without a word: for an output
+// whose server stopped and may be back. Unlike at start-up there is no giving way to the
+// default: sound would move to a device the user did not choose. False while it cannot be
+// opened.
+bool ReopenAudio();
+
 // Shows `text`, a line break and the engine's last error code of this thread in an error box,
 // then `hint` on a line of its own when there is one.
 void ShowAudioError(const std::string& text, const std::string& hint = {});

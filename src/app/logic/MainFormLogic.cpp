@@ -566,11 +566,13 @@ void TMainFormLogic::UpdateCommands() {
 // --- Playback -------------------------------------------------------------------------------
 
 void TMainFormLogic::PlaySong(bool resume) {
+  if (PlayGate && !PlayGate()) return;
   SongPtr->PlaySong(resume);
 }
 
 void TMainFormLogic::PlayPattern(bool resume) {
-  if (SongPtr->PatternCount() > 0) SongPtr->PlayPattern(Current, resume);
+  if (SongPtr->PatternCount() == 0 || (PlayGate && !PlayGate())) return;
+  SongPtr->PlayPattern(Current, resume);
 }
 
 void TMainFormLogic::Stop() {

@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QUndoStack>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/logic/CommandEnabling.h"
@@ -125,6 +127,9 @@ class TMainFormLogic {
   void PlaySong(bool resume);
   void PlayPattern(bool resume);  // the current pattern
   void Stop();
+  // Asked before PlaySong and PlayPattern start playback; false refuses it (an output that
+  // cannot sound: playback would run on in silence).
+  void SetPlayGate(std::function<bool()> gate) { PlayGate = std::move(gate); }
   void TogglePlayLooped();  // ignored while playing
   // The song's playback events (already on this thread; the song's own events are connected to
   // them by the constructor). Each sets the locked or unlocked state outright: a repeated
@@ -185,4 +190,5 @@ class TMainFormLogic {
   std::string MidiDialogChoice;
   std::string MidiImportChoice;
   TDocumentObserver* Observer = nullptr;
+  std::function<bool()> PlayGate;
 };

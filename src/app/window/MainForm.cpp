@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -31,6 +32,7 @@
 #include "app/logic/CommandId.h"
 #include "app/logic/LiveRecording.h"
 #include "app/logic/MainFormLogic.h"
+#include "app/logic/OutputLossWatch.h"
 #include "app/logic/PanelLayout.h"
 #include "app/panels/HitTemplatePanel.h"
 #include "app/panels/PatternPanel.h"
@@ -47,6 +49,7 @@
 #include "app/window/EditHitController.h"
 #include "app/window/FileDialogChooser.h"
 #include "app/window/InstrumentsController.h"
+#include "app/window/ProcessOutputs.h"
 #include "app/window/StepForwarders.h"
 #include "app/window/WindowExportRunner.h"
 #include "app/window/WindowLook.h"
@@ -126,6 +129,14 @@ TRX_MainForm::TRX_MainForm(const std::optional<std::string>& songFile, QWidget* 
   Click->SetOn(Settings.Metronome);
   Live = std::make_unique<TLiveRecording>(*FormLogic, *Click);
   ConnectTicks();
+  Outputs = std::make_unique<TProcessOutputs>();
+  LossWatch = std::make_unique<TOutputLossWatch>(
+      *Outputs, [this] { FormLogic->Stop(); },
+      [this](const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); });
+  FormLogic->SetPlayGate([this] { return LossWatch->MayPlay(); });
+  auto* lossTimer = new QTimer(this);
+  connect(lossTimer, &QTimer::timeout, this, [this] { LossWatch->Poll(Song().Playing); });
+  lossTimer->start(TOutputLossWatch::PollMilliseconds);
   const std::string recoveryFolder = TRecoveryFolder::Default();
   Autosave = std::make_unique<TAutosaver>(*FormLogic, TRecoverySlot::Create(recoveryFolder));
   FormLogic->SetObserver(Autosave.get());
@@ -619,6 +630,11 @@ void TRX_MainForm::ToggleRecord() {
   if (!song.Playing) {
     if (!song.Looped) Actions.at("PlayLooped")->trigger();
     FormLogic->PlayPattern(false);
+    // Refused (the output is lost): there is no pass to keep.
+    if (!song.Playing) {
+      Live->Abandon();
+      record->setChecked(false);
+    }
   }
 }
 

@@ -35,8 +35,10 @@ class TInstrumentsController;
 class TLiveRecording;
 class TMetronome;
 class TMainFormLogic;
+class TOutputLossWatch;
 class TPatternPanel;
 class TPatternPanelController;
+class TPlaybackOutputs;
 class TSelectionCommands;
 class TSequenceListController;
 class TSong;
@@ -195,5 +197,8 @@ class TRX_MainForm : public QMainWindow, private TMainFormView {
   TMidiNoteRouter MidiRouter;
   std::unique_ptr<TMetronome> Click;
   std::unique_ptr<TLiveRecording> Live;
+  // A JACK server that stops takes the outputs with it: noticed by polling their flags.
+  std::unique_ptr<TPlaybackOutputs> Outputs;
+  std::unique_ptr<TOutputLossWatch> LossWatch;
   QPointer<QWidget> ListFocusedBeforeLock;  // the locked list that had the focus
 };
