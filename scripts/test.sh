@@ -18,6 +18,12 @@ export RUXBEAT_TEST_RUN="$$-$(date +%s%N)"
 # shellcheck source=start-pulse.sh
 source scripts/start-pulse.sh
 
+# JACK lists its servers in /dev/shm with room for eight, and keeps the place of one that was
+# killed outright for good: with no server running, such a list holds nothing but those.
+if ! pgrep -x jackd >/dev/null 2>&1 && ! pgrep -x jackdbus >/dev/null 2>&1; then
+  rm -f /dev/shm/jack-shm-registry
+fi
+
 jobs=$(nproc)
 # Each step's wall time, so the log shows where a slow run spends it.
 step_start=$SECONDS

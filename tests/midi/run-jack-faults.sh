@@ -6,6 +6,12 @@
 # Every server has a name of its own (JACK_DEFAULT_SERVER), so parallel runs never meet, and is
 # stopped by its pid.
 set -euo pipefail
+# In a /dev/shm of its own where the system allows it: JACK lists its servers there, with room
+# for eight, and servers that stop under a test may leave files there that no other run should
+# meet.
+if [ -z "${RUXBEAT_PRIVATE_SHM:-}" ] && unshare --mount true 2>/dev/null; then
+  exec unshare --mount bash -c 'mount -t tmpfs tmpfs /dev/shm && RUXBEAT_PRIVATE_SHM=1 exec bash "$0" "$@"' "$0" "$@"
+fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build/release}" && pwd)"
 cli="$build/src/cli/ruxbeat-cli"
@@ -28,7 +34,9 @@ cleanup() {
   rm -f /dev/shm/jack*_"$JACK_DEFAULT_SERVER"*
   rm -rf "$work"
 }
-trap cleanup EXIT
+# shellcheck source=../../scripts/exit-trap.sh
+source "$root/scripts/exit-trap.sh"
+add_exit_trap cleanup
 
 fail() {
   echo "run-jack-faults: $*" >&2

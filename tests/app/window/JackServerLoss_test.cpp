@@ -1,4 +1,4 @@
-// The window on a real JACK server (a private dummy one) that is killed while a pattern plays:
+// The window on a real JACK server (a private dummy one) that stops while a pattern plays:
 // playback stops and the status bar says why; Play is refused until a server is back, and the
 // output is opened on it again by itself. Skipped where jackd is not installed.
 #include <gtest/gtest.h>
@@ -29,8 +29,8 @@ class JackServerLoss : public MainFormFixture {
   }
   void TearDown() override {
     MainFormFixture::TearDown();
-    StopServer(true);
-    // A killed server leaves its shared memory behind.
+    StopServer();
+    // The clients' files of a server that stopped under them stay behind.
     QDir shm("/dev/shm");
     for (const QString& file : shm.entryList({"jack*_" + Name + "*"}, QDir::Files))
       shm.remove(file);
@@ -51,13 +51,12 @@ class JackServerLoss : public MainFormFixture {
     }
     return false;
   }
-  // Killed, as a crash would end it; `cleanly`: asked to stop, so that it removes its files.
-  void StopServer(bool cleanly = false) {
+  // Asked to stop (SIGTERM), as when its user quits it: its clients hear of it as of a crash,
+  // but it gives back its place in the machine's list of servers, which has room for only eight
+  // and keeps the places of servers that were killed outright.
+  void StopServer() {
     if (Server.state() == QProcess::NotRunning) return;
-    if (cleanly)
-      Server.terminate();
-    else
-      Server.kill();
+    Server.terminate();
     if (!Server.waitForFinished(5000)) {
       Server.kill();
       Server.waitForFinished(5000);
