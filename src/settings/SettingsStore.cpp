@@ -47,7 +47,12 @@ int ReadRegInteger(const std::string& name, int defaultValue) {
 bool ReadRegBool(const std::string& name, bool defaultValue) {
   const auto store = TSettingsBackend::Open(false);
   if (!store) return defaultValue;
-  const std::optional<int> value = StoredInteger(store->value(QString::fromStdString(name)));
+  const QVariant stored = store->value(QString::fromStdString(name));
+  // We write 0 and 1; a hand-edited store says true or false as often.
+  const QString word = stored.toString().trimmed();
+  if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+  if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+  const std::optional<int> value = StoredInteger(stored);
   return value ? *value != 0 : defaultValue;
 }
 

@@ -2,6 +2,11 @@
 #include <sys/stat.h>
 #include <QFileInfo>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "SettingsFixture.h"
 #include "settings/ChoiceTables.h"
 
@@ -131,7 +136,7 @@ TEST_F(SettingsStoreTest, DamagedValuesFallBackToTheirDefaults) {
       "Height=0\n"                      // no window has no height
       "Left=12.5\n"                     // not an integer: centred on the default width
       "Top=-40\n"                       // off the top edge is a real position
-      "Maximized=true\n"                // not an integer
+      "Maximized=yes\n"                 // neither an integer nor true or false
       "ExportSamplingRate=9\n"          // names no row: the default row
       "UpdatePatternPlayPosCursor=7\n"  // any non-zero integer is true
       "UseFancyGraphics=0\n"            //
@@ -147,6 +152,44 @@ TEST_F(SettingsStoreTest, DamagedValuesFallBackToTheirDefaults) {
   EXPECT_TRUE(Settings.UpdatePatternPlayPosCursor);
   EXPECT_FALSE(Settings.UseFancyGraphics);
   EXPECT_EQ(Settings.SaveNumBackups, 5);
+}
+
+// Every boolean reads 0 and 1 (any other integer as true) as it writes them, and true or false
+// in any case as a person editing the store writes them; anything else is its default.
+TEST_F(SettingsStoreTest, BooleansReadIntegersAndTrueOrFalse) {
+  const std::vector<std::pair<std::string, bool (*)()>> booleans = {
+      {"Maximized", [] { return Settings.Maximized; }},
+      {"ExportSplitByInstrument", [] { return Settings.ExportSplitByInstrument; }},
+      {"ExportNormalize", [] { return Settings.ExportNormalize; }},
+      {"UpdatePatternPlayPosCursor", [] { return Settings.UpdatePatternPlayPosCursor; }},
+      {"UseFancyGraphics", [] { return Settings.UseFancyGraphics; }},
+      {"AutosaveEnabled", [] { return Settings.AutosaveEnabled; }},
+      {"MidiRecord", [] { return Settings.MidiRecord; }},
+      {"CountIn", [] { return Settings.CountIn; }},
+      {"Metronome", [] { return Settings.Metronome; }}};
+  const struct {
+    const char* text;
+    std::optional<bool> read;  // nothing: the setting's default
+  } cases[] = {{"1", true},
+               {"0", false},
+               {"7", true},
+               {"true", true},
+               {"false", false},
+               {"TRUE", true},
+               {"False", false},
+               {" true ", true},
+               {"yes", std::nullopt},
+               {"", std::nullopt},
+               {"truely", std::nullopt}};
+  for (const auto& [name, read] : booleans) {
+    Settings = SettingsType{};
+    const bool byDefault = read();
+    for (const auto& c : cases) {
+      WriteStore("[General]\n" + name + "=" + c.text + "\n");
+      LoadSettings();
+      EXPECT_EQ(read(), c.read.value_or(byDefault)) << name << "=" << c.text;
+    }
+  }
 }
 
 // A store written before the recording options existed keeps its values and gets theirs.
