@@ -26,7 +26,9 @@ start_xvfb_once() {
   displayfile="$(mktemp /tmp/ruxbeat-xvfb.XXXXXX)"
   # -displayfd: Xvfb picks a free display number itself and writes it once it accepts clients.
   # In a session of its own, so Ctrl+C reaches the program first; the trap below ends Xvfb.
-  setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  # -noreset: a server that resets when its last client leaves (the readiness check below)
+  # refuses the program that connects in that moment.
+  setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
   RUXBEAT_XVFB_PID=$!
   add_exit_trap "kill $RUXBEAT_XVFB_PID 2>/dev/null"
   for _ in $(seq 1 100); do
