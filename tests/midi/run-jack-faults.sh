@@ -65,13 +65,14 @@ start_server() {
   wait_for_port "$1" system: || fail "jackd $1 did not answer"
 }
 
-# Waits until the player has started the song (a busy machine takes seconds to start it).
+# Waits until the player has started the song: a sanitized build on a machine whose other core
+# is busy has once taken over 30 s to start it. $2: what the player says on stderr.
 wait_for_playing() {
-  for _ in $(seq 600); do
+  for _ in $(seq 1200); do
     grep -q '^Playing ' "$1" && return 0
     sleep 0.05
   done
-  fail "play did not start: $(cat "$1")"
+  fail "play did not start: $(cat "$1") $(cat "$2")"
 }
 
 # The clock in nanoseconds, and the milliseconds since such a reading.
@@ -130,7 +131,7 @@ wait_for_port "$JACK_DEFAULT_SERVER" '^comeback:' || fail "the monitor did not s
   >"$work/comeback.txt" 2>"$work/comeback-err.txt" &
 player_pid=$!
 others+=("$player_pid")
-wait_for_playing "$work/comeback.txt"
+wait_for_playing "$work/comeback.txt" "$work/comeback-err.txt"
 sleep 1
 kill "$comeback_pid"
 sleep 1
@@ -165,7 +166,7 @@ for how in audio midi; do
     "$demo" "${args[@]}" >"$work/lost.txt" 2>"$work/lost-err.txt" &
   player_pid=$!
   others+=("$player_pid")
-  wait_for_playing "$work/lost.txt"
+  wait_for_playing "$work/lost.txt" "$work/lost-err.txt"
   sleep 1
   kill "$server_pid"
   killed=$(now_ns)
