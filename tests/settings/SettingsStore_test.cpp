@@ -185,7 +185,16 @@ TEST_F(SettingsStoreTest, BooleansReadIntegersAndTrueOrFalse) {
     Settings = SettingsType{};
     const bool byDefault = read();
     for (const auto& c : cases) {
-      WriteStore("[General]\n" + name + "=" + c.text + "\n");
+      // A folder of its own for each store: Qt keeps a store it read while the file's time and
+      // size are unchanged, and "=0" written over "=1" within one tick of the clock is both.
+      QTemporaryDir dir;
+      ASSERT_TRUE(dir.isValid());
+      UseConfigDir(dir.path());
+      ASSERT_TRUE(QDir(dir.path()).mkpath("Ruxbeat"));
+      QFile store(QDir(dir.path()).filePath("Ruxbeat/Ruxbeat.ini"));
+      ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+      store.write(QByteArray::fromStdString("[General]\n" + name + "=" + c.text + "\n"));
+      store.close();
       LoadSettings();
       EXPECT_EQ(read(), c.read.value_or(byDefault)) << name << "=" << c.text;
     }
