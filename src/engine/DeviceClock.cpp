@@ -60,30 +60,26 @@ void TDeviceClock::Publish(std::int64_t anchorNs, double anchorFrame, double slo
   Correction.store(slope / Rate - 1.0, std::memory_order_relaxed);
 }
 
-double TDeviceClock::FrameAt(TClockTime time) const {
-  const std::int64_t ns = Nanoseconds(time);
+TDeviceClock::TLine TDeviceClock::PublishedLine() const {
   for (;;) {
     const std::uint32_t before = Sequence.load(std::memory_order_acquire);
     if (before & 1u) continue;
-    const std::int64_t anchorNs = PublishedNs.load(std::memory_order_acquire);
-    const double frame = PublishedFrame.load(std::memory_order_acquire);
-    const double slope = PublishedSlope.load(std::memory_order_acquire);
-    if (Sequence.load(std::memory_order_relaxed) == before)
-      return frame + slope * (static_cast<double>(ns - anchorNs) / NsPerSecond);
+    const TLine line{PublishedNs.load(std::memory_order_acquire),
+                     PublishedFrame.load(std::memory_order_acquire),
+                     PublishedSlope.load(std::memory_order_acquire)};
+    if (Sequence.load(std::memory_order_relaxed) == before) return line;
   }
 }
 
+double TDeviceClock::FrameAt(TClockTime time) const {
+  const TLine line = PublishedLine();
+  return line.Frame + line.Slope * (static_cast<double>(Nanoseconds(time) - line.Ns) / NsPerSecond);
+}
+
 TClockTime TDeviceClock::TimeAt(double frame) const {
-  for (;;) {
-    const std::uint32_t before = Sequence.load(std::memory_order_acquire);
-    if (before & 1u) continue;
-    const std::int64_t anchorNs = PublishedNs.load(std::memory_order_acquire);
-    const double anchorFrame = PublishedFrame.load(std::memory_order_acquire);
-    const double slope = PublishedSlope.load(std::memory_order_acquire);
-    if (Sequence.load(std::memory_order_relaxed) != before) continue;
-    const double ns = static_cast<double>(anchorNs) + (frame - anchorFrame) / slope * NsPerSecond;
-    return TClockTime(std::chrono::nanoseconds(std::llround(ns)));
-  }
+  const TLine line = PublishedLine();
+  const double ns = static_cast<double>(line.Ns) + (frame - line.Frame) / line.Slope * NsPerSecond;
+  return TClockTime(std::chrono::nanoseconds(std::llround(ns)));
 }
 
 void TDeviceClock::Start(TClockTime now) {

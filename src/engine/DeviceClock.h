@@ -104,6 +104,13 @@ class TDeviceClock {
   double LineFrame = 0.0;
   double LineSlope = 0.0;
 
+  // The published line as one consistent reading (retries while it is being written).
+  struct TLine {
+    std::int64_t Ns;
+    double Frame;
+    double Slope;
+  };
+  TLine PublishedLine() const;
   // Published line (sequence lock: odd while being written).
   std::atomic<std::uint32_t> Sequence{0};
   std::atomic<std::int64_t> PublishedNs{0};
